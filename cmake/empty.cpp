@@ -1,0 +1,1 @@
+// Keeps an object library valid before any folder adds sources to it.

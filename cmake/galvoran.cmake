@@ -1,0 +1,103 @@
+# How the project's targets are made.
+#
+# Host code (everything both host programs share) is one object library,
+# gv_host; every folder below runtime/, services/, gpu/, audio/ and net/ adds
+# its sources to it. Object libraries are linked whole, so guest imports and
+# hooks that register themselves at start-up are never dropped by the linker.
+# Per-game code (hosts/vosk12, hosts/dravik12, and mods/ for vosk12) goes into
+# gv_game_vosk12 and gv_game_dravik12. Launcher code goes into gv_launcher.
+#
+# In each folder, gv_folder(TARGET) takes:
+#   *.cpp            sources of TARGET (main.cpp, *_test.cpp, *_bench.cpp excepted)
+#   *_test.cpp       one GoogleTest program for the folder, run by CTest under Wine
+#   *_bench.cpp      one Google Benchmark program for the folder (./bench.sh)
+#   *.cmake          extra targets of the folder (scenario programs, fixtures)
+#   subfolders       every subfolder with a CMakeLists.txt
+# Tests of host code link gv_host and game A's tables; launcher tests link
+# gv_launcher. A folder's *.cmake may set GV_TEST_LIBS before gv_folder runs.
+
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/winrun)
+
+add_library(gv_host OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+add_library(gv_game_vosk12 OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+add_library(gv_game_dravik12 OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+add_library(gv_launcher OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+set(GV_HOST_SYSTEM_LIBS ws2_32 winmm bcrypt crypt32 dbghelp ole32 shell32 user32 gdi32
+    synchronization ntdll)
+target_link_libraries(gv_host PUBLIC dep_zstd dep_xxhash dep_mspack dep_zlib ${GV_HOST_SYSTEM_LIBS})
+target_link_libraries(gv_game_vosk12 PUBLIC gv_host)
+target_link_libraries(gv_game_dravik12 PUBLIC gv_host)
+target_link_libraries(gv_launcher PUBLIC dep_zstd dep_xxhash dep_zlib bcrypt crypt32 winhttp
+                      ole32 shell32 user32 gdi32 shlwapi)
+
+# Shared helpers of the tests (running programs, temporary folders, fixtures
+# writers): tests/support, linked into every test and benchmark program.
+file(GLOB _testkit CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(gv_testkit STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp ${_testkit})
+target_link_libraries(gv_testkit PUBLIC dep_gmock dep_gtest dep_zstd dep_xxhash dep_zlib)
+
+function(gv_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gv_testkit dep_gmock dep_gtest_main dep_gtest)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
+function(gv_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gv_testkit dep_benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+macro(gv_folder target)
+  file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" _stem "${_rel}")
+  if(_stem STREQUAL "tests")
+    set(_stem "end_to_end")
+  endif()
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_srcs "")
+  set(_tests "")
+  set(_benches "")
+  foreach(_f ${_all})
+    get_filename_component(_n ${_f} NAME)
+    if(_n MATCHES "_test\\.cpp$")
+      list(APPEND _tests ${_f})
+    elseif(_n MATCHES "_bench\\.cpp$")
+      list(APPEND _benches ${_f})
+    elseif(NOT _n STREQUAL "main.cpp")
+      list(APPEND _srcs ${_f})
+    endif()
+  endforeach()
+  if(_srcs)
+    target_sources(${target} PRIVATE ${_srcs})
+  endif()
+  if(NOT DEFINED GV_TEST_LIBS)
+    if(${target} STREQUAL "gv_launcher")
+      set(GV_TEST_LIBS gv_launcher)
+    else()
+      set(GV_TEST_LIBS gv_host gv_game_vosk12)
+    endif()
+  endif()
+  file(GLOB _extra CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(_x ${_extra})
+    include(${_x})
+  endforeach()
+  file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_support/*.cpp)
+  if(_tests)
+    gv_test(${_stem}_tests SOURCES ${_tests} ${_support} LIBS ${GV_TEST_LIBS})
+  endif()
+  if(_benches)
+    gv_benchmark(${_stem}_bench SOURCES ${_benches} ${_support} LIBS ${GV_TEST_LIBS})
+  endif()
+  unset(GV_TEST_LIBS)
+  file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_c ${_children})
+    if(IS_DIRECTORY ${_c} AND EXISTS ${_c}/CMakeLists.txt)
+      add_subdirectory(${_c})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,6 @@
+#include "runtime/game_info.h"
+
+const GameInfo& ThisGame() {
+  static const GameInfo info{"Dravik KRL 12 recomp runtime", "dravik12.log", "dravik12"};
+  return info;
+}

@@ -1,0 +1,153 @@
+#include "runtime/log.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+uint64_t g_clock_start_ns = 0;
+FILE* g_log_file = nullptr;
+FILE* g_console = nullptr;  // null = stdout
+std::timed_mutex g_log_mutex;
+
+std::mutex g_registry_mutex;
+std::vector<RegisteredThread>* g_registry = new std::vector<RegisteredThread>();
+
+struct ThreadIdentity {
+  const char* name = "host";
+  EventRing ring{};
+};
+thread_local ThreadIdentity t_identity;
+
+struct ClockStarter {
+  ClockStarter() { StartLogClock(); }
+};
+// Runs before main and before the static initialisers of later files in
+// link order; init_priority puts it ahead of everything else.
+ClockStarter g_clock_starter __attribute__((init_priority(101)));
+
+FILE* Console() { return g_console ? g_console : stdout; }
+
+void WriteLine(const char* line, size_t len) {
+  FILE* out = Console();
+  fwrite(line, 1, len, out);
+  fflush(out);
+  if (g_log_file) {
+    fwrite(line, 1, len, g_log_file);
+    fflush(g_log_file);
+  }
+}
+
+double SecondsSinceStart() {
+  return static_cast<double>(LogClockNowNs() - g_clock_start_ns) / 1e9;
+}
+
+}  // namespace
+
+uint64_t LogClockNowNs() {
+  static const uint64_t freq = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<uint64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  const uint64_t ticks = static_cast<uint64_t>(c.QuadPart);
+  return (ticks / freq) * 1000000000ull + (ticks % freq) * 1000000000ull / freq;
+}
+
+void StartLogClock() { g_clock_start_ns = LogClockNowNs(); }
+
+void OpenLogFile(const char* file_name) {
+  std::lock_guard<std::timed_mutex> lock(g_log_mutex);
+  if (g_log_file) fclose(g_log_file);
+  g_log_file = fopen(file_name, "w");
+}
+
+void SetLogConsoleStream(FILE* stream) {
+  std::lock_guard<std::timed_mutex> lock(g_log_mutex);
+  g_console = stream;
+}
+
+size_t FormatLogLine(char* out, size_t out_size, double seconds, const char* name,
+                     const char* message) {
+  int n = snprintf(out, out_size, "[%9.4f %-6s] %s\n", seconds, name, message);
+  if (n < 0) return 0;
+  if (static_cast<size_t>(n) >= out_size) {
+    // Keep the line feed even when the buffer is too small.
+    out[out_size - 2] = '\n';
+    out[out_size - 1] = '\0';
+    return out_size - 1;
+  }
+  return static_cast<size_t>(n);
+}
+
+void LogV(const char* format, va_list args) {
+  char message[2048];
+  vsnprintf(message, sizeof message, format, args);
+  const double seconds = SecondsSinceStart();
+  char line[2048 + 128];
+  const size_t len = FormatLogLine(line, sizeof line, seconds, t_identity.name, message);
+  std::lock_guard<std::timed_mutex> lock(g_log_mutex);
+  WriteLine(line, len);
+}
+
+void Log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogV(format, args);
+  va_end(args);
+}
+
+void LogBounded(unsigned timeout_ms, const char* message) {
+  char line[2048 + 128];
+  char cut[2048];
+  snprintf(cut, sizeof cut, "%s", message);
+  const size_t len = FormatLogLine(line, sizeof line, SecondsSinceStart(), t_identity.name, cut);
+  const bool locked = g_log_mutex.try_lock_for(std::chrono::milliseconds(timeout_ms));
+  WriteLine(line, len);
+  if (locked) g_log_mutex.unlock();
+}
+
+void FlushLog() {
+  const bool locked = g_log_mutex.try_lock_for(std::chrono::milliseconds(500));
+  fflush(Console());
+  if (g_log_file) fflush(g_log_file);
+  if (locked) g_log_mutex.unlock();
+}
+
+const char* CurrentThreadName() { return t_identity.name; }
+void SetCurrentThreadName(const char* name) { t_identity.name = name; }
+
+void RecordEvent(const char* what, uint32_t a, uint32_t b) {
+  EventRing& ring = t_identity.ring;
+  ring.entries[ring.counter % 32] = {what, a, b};
+  ring.counter++;
+}
+
+EventRing& CurrentEventRing() { return t_identity.ring; }
+
+std::vector<EventEntry> EventsOldestFirst(const EventRing& ring) {
+  std::vector<EventEntry> out;
+  for (uint32_t i = 0; i < 32; ++i) {
+    const EventEntry& e = ring.entries[(ring.counter + i) % 32];
+    if (e.what) out.push_back(e);
+  }
+  return out;
+}
+
+void RegisterThread(const char* name) {
+  t_identity.name = name;
+  HANDLE real = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &real, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  std::lock_guard<std::mutex> lock(g_registry_mutex);
+  g_registry->push_back({name, real, static_cast<uint32_t>(GetCurrentThreadId())});
+}
+
+std::vector<RegisteredThread> RegisteredThreads() {
+  std::lock_guard<std::mutex> lock(g_registry_mutex);
+  return *g_registry;
+}

@@ -1,0 +1,68 @@
+// The host program's one log: time-stamped lines tagged with the calling
+// thread's name, on standard output and in the log file, flushed at once.
+// Beside it, each host thread's small identity: its log name, a ring of its
+// last 32 events, and (for named threads) an entry in the thread registry.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// Opens (creates afresh) the log file in text mode. On failure the log goes
+// to standard output only; nothing is reported.
+void OpenLogFile(const char* file_name);
+// Records the start of the log clock. Runs as a static initialiser; calling
+// it again restarts the clock.
+void StartLogClock();
+
+void Log(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+void LogV(const char* format, va_list args);
+
+// Formats one log line exactly as Log writes it ("[%9.4f %-6s] %s\n") into
+// out (size at least 2048 + 64). Returns its length.
+size_t FormatLogLine(char* out, size_t out_size, double seconds, const char* name,
+                     const char* message);
+
+// For the crash path: writes an already formatted message as one log line,
+// waiting at most timeout_ms for the log mutex and writing anyway after that
+// (the crashing thread may hold it).
+void LogBounded(unsigned timeout_ms, const char* message);
+// Flushes both outputs (used before the process ends).
+void FlushLog();
+
+// Tests: where the console copy of each line goes (standard output by default).
+void SetLogConsoleStream(FILE* stream);
+
+// Per-thread identity.
+const char* CurrentThreadName();
+void SetCurrentThreadName(const char* name);
+
+struct EventEntry {
+  const char* what;  // null = empty
+  uint32_t a;
+  uint32_t b;
+};
+
+struct EventRing {
+  EventEntry entries[32];
+  uint32_t counter;  // events ever recorded; next slot = counter % 32
+};
+
+void RecordEvent(const char* what, uint32_t a, uint32_t b);
+EventRing& CurrentEventRing();
+// The recorded events of a ring, oldest first, empty entries skipped.
+std::vector<EventEntry> EventsOldestFirst(const EventRing& ring);
+
+struct RegisteredThread {
+  const char* name;
+  void* handle;  // a real, duplicated thread handle, never closed
+  uint32_t id;   // host thread id
+};
+
+// Sets the calling thread's log name and enters it into the registry.
+void RegisterThread(const char* name);
+// A copy of the registry, taken under its mutex.
+std::vector<RegisteredThread> RegisteredThreads();
+
+// Nanoseconds of the monotonic clock the log uses.
+uint64_t LogClockNowNs();

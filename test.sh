@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs all tests under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/tools/bootstrap.sh"
+"$root/tools/build.sh"
+. "$root/tools/wine-env.sh"
+gv_wine_up
+trap gv_wine_down EXIT
+cd "$GV_BUILD"
+ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

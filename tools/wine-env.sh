@@ -1,0 +1,39 @@
+# Sourced by the project's scripts: the Wine test environment of a build
+# folder. Its own prefix, a persistent wineserver, an Xvfb display, no debug
+# output, no menu builder or mono/gecko installers, a null ALSA device.
+#   GV_BUILD   build folder (default: build beside this script's folder)
+#   gv_wine_up / gv_wine_down start and stop the server and the display.
+_gv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export GV_BUILD=${GV_BUILD:-$_gv_root/build}
+export WINEPREFIX=${GV_WINEPREFIX:-$GV_BUILD/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d${GV_EXTRA_DLLOVERRIDES:+;$GV_EXTRA_DLLOVERRIDES}"
+export WINEARCH=win64
+export GV_DISPLAY_NUM=${GV_DISPLAY_NUM:-$(( 50 + $(printf '%s' "$GV_BUILD" | cksum | cut -d' ' -f1) % 400 ))}
+export DISPLAY=:$GV_DISPLAY_NUM
+export ALSA_CONFIG_PATH=$GV_BUILD/alsa.conf
+export VKD3D_DEBUG=${VKD3D_DEBUG:-none}
+
+gv_wine_up() {
+  mkdir -p "$GV_BUILD"
+  if [ ! -f "$ALSA_CONFIG_PATH" ]; then
+    printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n' \
+      > "$ALSA_CONFIG_PATH"
+  fi
+  if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && [ ! -e /tmp/.X11-unix/X$GV_DISPLAY_NUM ]; then
+    (setsid Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp </dev/null >"$GV_BUILD/xvfb.log" 2>&1 &)
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$GV_DISPLAY_NUM ] && break; sleep 0.1; done
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+  fi
+  # A persistent server: every later process starts in a fraction of a second.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+}
+
+gv_wine_down() {
+  wineserver -k 2>/dev/null || true
+  if [ -f "/tmp/.X$GV_DISPLAY_NUM-lock" ]; then
+    kill "$(tr -d ' ' < /tmp/.X$GV_DISPLAY_NUM-lock)" 2>/dev/null || true
+  fi
+}
