@@ -1,4 +1,5 @@
-#include "runtime/pending/pending_step.h"
 #include "runtime/startup_steps.h"
 
-void PrintUnimplementedImports() { PendingStepFails("PrintUnimplementedImports"); }
+// Nothing counts unimplemented imports yet, so the summary is empty. Crash
+// reports call it too and must keep their own exit code.
+void PrintUnimplementedImports() {}
