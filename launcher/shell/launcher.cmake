@@ -33,9 +33,12 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.rc PROPE
 add_executable(launcher_window_tool ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/window_tool.cpp)
 target_link_options(launcher_window_tool PRIVATE -municode)
 set_target_properties(launcher_window_tool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-add_test(NAME launcher_window
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/screen_test.sh
-                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
-                 $<TARGET_FILE:launcher_window_tool> ${CMAKE_BINARY_DIR}/tests/launcher_window.png)
-set_tests_properties(launcher_window PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
-                     RESOURCE_LOCK xvfb_screen TIMEOUT 240)
+foreach(_mode first-run updated)
+  add_test(NAME launcher_window_${_mode}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/screen_test.sh
+                   ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                   $<TARGET_FILE:launcher_window_tool>
+                   ${CMAKE_BINARY_DIR}/tests/launcher_window_${_mode}.png ${_mode})
+  set_tests_properties(launcher_window_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                       RESOURCE_LOCK xvfb_screen TIMEOUT 240)
+endforeach()

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# screen_test.sh WINRUN LAUNCHER_EXE WINDOW_TOOL_EXE SHOT_PNG
-# Starts the launcher from a fresh install folder under Wine and Xvfb, waits
-# for its window, saves a screenshot of the screen and checks that it shows
-# a drawn frame, then closes the window with WM_CLOSE and checks that the
-# launcher ends with exit code 0 after its exit sequence (the first start
-# writes no settings.txt; leftovers of an undone update are removed).
+# screen_test.sh WINRUN LAUNCHER_EXE WINDOW_TOOL_EXE SHOT_PNG MODE
+# Starts the launcher from an install folder of its own under Wine and Xvfb,
+# waits for its window, saves a screenshot of the screen and checks that it
+# shows a drawn frame, then closes the window with WM_CLOSE and checks that
+# the launcher ends with exit code 0 after its exit sequence. Leftovers of an
+# undone update are removed at start.
+# MODE first-run: no settings.txt before, and the first start writes none.
+# MODE updated: settings.txt of an older launcher without a seen version; the
+#   start records the current version and writes the settings back in their
+#   normal form. The test pad hook runs as well.
 set -u
-winrun=$1 launcher=$2 tool=$3 shot=$4
+winrun=$1 launcher=$2 tool=$3 shot=$4 mode=$5
 . "$(dirname "$winrun")/wine-env.sh"
 work=$(mktemp -d)
 pid=
@@ -24,8 +28,12 @@ cp "$launcher" "$work/base/launcher.exe"
 cp "$(dirname "$launcher")/SDL2.dll" "$work/base/"
 echo old > "$work/base/launcher.exe.undone"
 
-LAUNCHER_DATA=$(winpath "$work/data") LAUNCHER_NO_INPUT=1 \
-  "$winrun" "$work/base/launcher.exe" >"$work/launcher.out" 2>&1 &
+hooks=(LAUNCHER_DATA="$(winpath "$work/data")" LAUNCHER_NO_INPUT=1)
+if [ "$mode" = updated ]; then
+  printf 'crash_reports=yes\r\nvsync=On\r\n# kept by hand\r\n' > "$work/data/settings.txt"
+  hooks+=(LAUNCHER_TEST_PAD=down,,a)
+fi
+env "${hooks[@]}" "$winrun" "$work/base/launcher.exe" >"$work/launcher.out" 2>&1 &
 pid=$!
 
 "$winrun" "$tool" wait Galvoran 90 >/dev/null || fail "no window titled Galvoran appeared"
@@ -57,6 +65,11 @@ rc=$?
 pid=
 [ $rc = 0 ] || fail "exit code: $(tail -1 "$work/launcher.out")"
 [ ! -e "$work/base/launcher.exe.undone" ] || fail "the .undone file is still there"
-[ ! -e "$work/data/settings.txt" ] || fail "the first start wrote settings.txt"
+if [ "$mode" = updated ]; then
+  expected=$(printf 'crash_reports=yes\r\nfull_screen=no\r\nframe_rate=60\r\nvsync=off\r\nseen_version=0.7.7\r\n')
+  [ "$(cat "$work/data/settings.txt")" = "$expected" ] || fail "settings.txt: $(od -c "$work/data/settings.txt")"
+else
+  [ ! -e "$work/data/settings.txt" ] || fail "the first start wrote settings.txt"
+fi
 rm -rf "$work"
 echo "ok"
