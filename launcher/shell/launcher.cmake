@@ -33,7 +33,7 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.rc PROPE
 add_executable(launcher_window_tool ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/window_tool.cpp)
 target_link_options(launcher_window_tool PRIVATE -municode)
 set_target_properties(launcher_window_tool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-foreach(_mode first-run updated)
+foreach(_mode first-run updated no-video)
   add_test(NAME launcher_window_${_mode}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/screen_test.sh
                    ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>

@@ -9,6 +9,9 @@
 # MODE updated: settings.txt of an older launcher without a seen version; the
 #   start records the current version and writes the settings back in their
 #   normal form. The test pad hook runs as well.
+# MODE no-video: SDL can't start its video (an unknown video driver, which
+#   also leaves SDL no way to show its message box): exit code 1 at once,
+#   nothing written.
 set -u
 winrun=$1 launcher=$2 tool=$3 shot=$4 mode=$5
 . "$(dirname "$winrun")/wine-env.sh"
@@ -27,6 +30,17 @@ mkdir -p "$work/base" "$work/data"
 cp "$launcher" "$work/base/launcher.exe"
 cp "$(dirname "$launcher")/SDL2.dll" "$work/base/"
 echo old > "$work/base/launcher.exe.undone"
+
+if [ "$mode" = no-video ]; then
+  out=$(LAUNCHER_DATA="$(winpath "$work/data")" SDL_VIDEODRIVER=none-such timeout 120 \
+        "$winrun" "$work/base/launcher.exe" 2>&1)
+  [ "$(printf '%s\n' "$out" | tail -1)" = "exit code 00000001" ] || fail "start failure: $out"
+  [ -z "$(ls -A "$work/data")" ] || fail "a failed start wrote into the data folder"
+  [ -e "$work/base/launcher.exe.undone" ] || fail "a failed start went on to the clean-up"
+  rm -rf "$work"
+  echo "ok"
+  exit 0
+fi
 
 hooks=(LAUNCHER_DATA="$(winpath "$work/data")" LAUNCHER_NO_INPUT=1)
 if [ "$mode" = updated ]; then

@@ -115,7 +115,8 @@ int RunLauncher() {
   const Uint32 renderer_flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
   state.renderer = SDL_CreateRenderer(state.window, -1, renderer_flags);
   if (!state.renderer) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    // Any driver, even when the environment names one.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "", SDL_HINT_OVERRIDE);
     state.renderer = SDL_CreateRenderer(state.window, -1, renderer_flags);
     if (!state.renderer) return StartFailure();
   }
