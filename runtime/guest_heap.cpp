@@ -15,8 +15,27 @@ uint64_t RoundDown(uint64_t v, uint64_t alignment) { return v / alignment * alig
 }  // namespace
 
 GuestHeap::GuestHeap(uint32_t start, uint32_t end, uint32_t granularity, bool decommit_on_free)
-    : granularity_(granularity), decommit_on_free_(decommit_on_free) {
+    : start_(start & ~0xFFFu),
+      committed_(((uint64_t{end} - (start & ~0xFFFu) + 0xFFF) / 0x1000 + 63) / 64, 0),
+      granularity_(granularity),
+      decommit_on_free_(decommit_on_free) {
   free_[start] = end - start;
+}
+
+bool GuestHeap::PagesCommitted(uint32_t a, uint32_t size) const {
+  const uint32_t first = (a - start_) >> 12;
+  const uint32_t last = static_cast<uint32_t>((uint64_t{a} + size - 1 - start_) >> 12);
+  for (uint32_t p = first; p <= last; ++p) {
+    if (!(committed_[p / 64] >> (p % 64) & 1)) return false;
+  }
+  return true;
+}
+
+void GuestHeap::MarkPages(uint32_t first_page, uint32_t end_page, bool committed) {
+  for (uint32_t p = first_page; p < end_page; ++p) {
+    if (committed) committed_[p / 64] |= uint64_t{1} << (p % 64);
+    else committed_[p / 64] &= ~(uint64_t{1} << (p % 64));
+  }
 }
 
 uint32_t GuestHeap::Allocate(uint32_t size, uint32_t alignment, bool top_down) {
@@ -61,9 +80,13 @@ uint32_t GuestHeap::Carve(uint32_t s, uint32_t a, uint32_t size) {
   free_.erase(s);
   if (a > s) free_[s] = a - s;
   if (uint64_t{a} + size < uint64_t{s} + n) free_[a + size] = s + n - (a + size);
-  if (!CommitGuestMemory(a, size)) {
-    Log("memory: commit of %08X+%X failed", a, size);
-    return 0;
+  if (!PagesCommitted(a, size)) {
+    if (!CommitGuestMemory(a, size)) {
+      Log("memory: commit of %08X+%X failed", a, size);
+      return 0;
+    }
+    MarkPages((a - start_) >> 12,
+              static_cast<uint32_t>((uint64_t{a} + size - 1 - start_) >> 12) + 1, true);
   }
   allocated_[a] = size;
   return a;
@@ -76,7 +99,11 @@ uint32_t GuestHeap::Free(uint32_t guest_address) {
   const uint32_t a = block->first;
   const uint32_t size = block->second;
   allocated_.erase(block);
-  if (decommit_on_free_ && (a & 0xFFF) == 0) DecommitGuestMemory(a, size);
+  if (decommit_on_free_ && (a & 0xFFF) == 0) {
+    DecommitGuestMemory(a, size);  // the whole pages inside the block
+    MarkPages((a - start_) >> 12, static_cast<uint32_t>((uint64_t{a} + size - start_) >> 12),
+              false);
+  }
 
   uint32_t start = a;
   uint64_t length = size;
