@@ -75,25 +75,32 @@ uint32_t GuestHeap::AllocateAt(uint32_t at, uint32_t size, uint32_t alignment) {
   return Carve(it->first, static_cast<uint32_t>(a), static_cast<uint32_t>(want));
 }
 
+namespace {
+using RangeMap = std::map<uint32_t, uint32_t>;
+// Inserts key -> value, reusing the spare node when there is one.
+void Put(RangeMap& map, RangeMap::node_type& spare, uint32_t key, uint32_t value) {
+  if (spare) {
+    spare.key() = key;
+    spare.mapped() = value;
+    map.insert(std::move(spare));
+  } else {
+    map.emplace(key, value);
+  }
+}
+}  // namespace
+
 // Both maps hold the same node type, so a node taken out of one map is
 // reused in the other: the common carve and free allocate no node.
 uint32_t GuestHeap::Carve(uint32_t s, uint32_t a, uint32_t size) {
   auto range = free_.find(s);
   const uint64_t range_end = uint64_t{s} + range->second;
   const uint64_t block_end = uint64_t{a} + size;
-  std::map<uint32_t, uint32_t>::node_type spare;
+  RangeMap::node_type spare;
   if (a > s) range->second = a - s;  // the part in front stays free in place
   else spare = free_.extract(range);
   if (block_end < range_end) {
-    const uint32_t tail = static_cast<uint32_t>(block_end);
-    const uint32_t tail_size = static_cast<uint32_t>(range_end - block_end);
-    if (spare) {
-      spare.key() = tail;
-      spare.mapped() = tail_size;
-      free_.insert(std::move(spare));
-    } else {
-      free_.emplace(tail, tail_size);
-    }
+    Put(free_, spare, static_cast<uint32_t>(block_end),
+        static_cast<uint32_t>(range_end - block_end));
   }
   if (!PagesCommitted(a, size)) {
     if (!CommitGuestMemory(a, size)) {
@@ -103,13 +110,7 @@ uint32_t GuestHeap::Carve(uint32_t s, uint32_t a, uint32_t size) {
     MarkPages((a - start_) >> 12, static_cast<uint32_t>((block_end - 1 - start_) >> 12) + 1,
               true);
   }
-  if (spare) {
-    spare.key() = a;
-    spare.mapped() = size;
-    allocated_.insert(std::move(spare));
-  } else {
-    allocated_.emplace(a, size);
-  }
+  Put(allocated_, spare, a, size);
   return a;
 }
 
@@ -137,13 +138,9 @@ uint32_t GuestHeap::Free(uint32_t guest_address) {
   if (merge_prev) {
     prev->second += size + next_size;
     if (next != free_.end()) free_.erase(next);
-  } else if (next != free_.end()) {
-    auto merged = free_.extract(next);
-    merged.key() = a;
-    merged.mapped() = size + next_size;
-    free_.insert(std::move(merged));
   } else {
-    free_.insert(std::move(node));
+    if (next != free_.end()) free_.erase(next);
+    Put(free_, node, a, size + next_size);
   }
   return size;
 }
