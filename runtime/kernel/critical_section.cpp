@@ -2,12 +2,20 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 constexpr int kSpinsBeforeWaiting = 64;
 constexpr DWORD kWaitStepMs = 10;
 constexpr int kSpinLockSpinsBeforeYield = 1024;
+
+// Threads inside WaitOnAddress on some section's owner word. A release wakes
+// only when there may be one: the waiter raises this before it reads the
+// owner word, the releaser reads it after clearing the word (both sequentially
+// consistent), so either the releaser sees the waiter or the waiter sees the
+// free word (WaitOnAddress returns at once when the word already changed).
+std::atomic<int32_t> g_waiters{0};
 
 uint32_t* Word(uint8_t* p) { return reinterpret_cast<uint32_t*>(p); }
 
@@ -47,9 +55,11 @@ void EnterGuestCriticalSection(uint8_t* section, uint32_t self) {
     if (attempt < kSpinsBeforeWaiting) {
       __builtin_ia32_pause();
     } else {
-      uint32_t seen = __atomic_load_n(owner, __ATOMIC_RELAXED);
+      g_waiters.fetch_add(1, std::memory_order_seq_cst);
+      uint32_t seen = __atomic_load_n(owner, __ATOMIC_SEQ_CST);
       // Every waiter also wakes after 10 ms, so a lost wake only delays it.
       if (seen != 0) WaitOnAddress(owner, &seen, sizeof(seen), kWaitStepMs);
+      g_waiters.fetch_sub(1, std::memory_order_relaxed);
     }
     if (__atomic_load_n(owner, __ATOMIC_RELAXED) == self) return Reentered(section);
   }
@@ -71,8 +81,8 @@ void LeaveGuestCriticalSection(uint8_t* section) {
   AddBE(section + kSectionRecursion, -1);
   if (LoadBE32(section + kSectionRecursion) != 0) return;
   uint32_t* owner = Word(section + kSectionOwner);
-  __atomic_exchange_n(owner, 0u, __ATOMIC_RELEASE);
-  WakeByAddressSingle(owner);
+  __atomic_exchange_n(owner, 0u, __ATOMIC_SEQ_CST);
+  if (g_waiters.load(std::memory_order_seq_cst) != 0) WakeByAddressSingle(owner);
 }
 
 void AcquireGuestSpinLock(uint8_t* word, uint32_t self) {
