@@ -2,6 +2,8 @@
 // data, overlapped results, the message box and the debugger break.
 #include <windows.h>
 
+#include <string>
+
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
