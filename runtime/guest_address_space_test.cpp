@@ -62,6 +62,23 @@ TEST(GuestSpace, AliasedWindowsShareOneSectionWhenAvailable) {
   EXPECT_EQ(LoadBE32(space.base + 0xE0001000), 0xCAFEF00Du);
 }
 
+// The commit rules of an aliased space, on a plain one marked as aliased:
+// commits at and above 0xA0000000 answer true at once and decommits there
+// leave the pages alone (the shared section is committed as a whole).
+TEST(GuestSpace, AliasedSpacesCommitNothingInTheWindows) {
+  GuestSpace space = MakeSpace(ReservationMode::kPlainOnly);
+  ASSERT_NE(space.base, nullptr);
+  GuestSpace as_aliased = space;
+  as_aliased.aliased = true;
+  EXPECT_TRUE(CommitGuestSpace(as_aliased, 0xFFFFF000, 0x2000));
+  EXPECT_FALSE(GuestSpaceCommitted(space, 0xFFFFF000, 1));
+  ASSERT_TRUE(CommitGuestSpace(space, 0xA0000000, 0x1000));
+  DecommitGuestSpace(as_aliased, 0xA0000000, 0x1000);
+  EXPECT_TRUE(GuestSpaceCommitted(space, 0xA0000000, 0x1000));
+  ASSERT_TRUE(CommitGuestSpace(as_aliased, 0x9FFFF000, 1));  // below the windows: real
+  EXPECT_TRUE(GuestSpaceCommitted(space, 0x9FFFF000, 0x1000));
+}
+
 struct CommitCase {
   uint32_t address;
   uint32_t size;

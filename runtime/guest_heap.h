@@ -42,7 +42,15 @@ class GuestHeap {
   // [a, a + size).
   uint32_t Carve(uint32_t s, uint32_t a, uint32_t size);
 
+  // Pages of the range known to be committed: a carve that lies wholly on
+  // them skips the system call (heaps that never decommit pay it only once
+  // per page).
+  bool PagesCommitted(uint32_t a, uint32_t size) const;
+  void MarkPages(uint32_t first_page, uint32_t end_page, bool committed);
+
   mutable SrwMutex mutex_;
+  const uint32_t start_;
+  std::vector<uint64_t> committed_;  // one bit per 4 KB page from start_ & ~0xFFF
   std::map<uint32_t, uint32_t> free_;       // start -> size
   std::map<uint32_t, uint32_t> allocated_;  // start -> size
   const uint32_t granularity_;
