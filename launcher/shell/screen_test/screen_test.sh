@@ -47,7 +47,7 @@ if [ "$mode" = updated ]; then
   printf 'crash_reports=yes\r\nvsync=On\r\n# kept by hand\r\n' > "$work/data/settings.txt"
   hooks+=(LAUNCHER_TEST_PAD=down,,a)
 fi
-env "${hooks[@]}" "$winrun" "$work/base/launcher.exe" >"$work/launcher.out" 2>&1 &
+(cd "$work/base" && exec env "${hooks[@]}" "$winrun" "$work/base/launcher.exe") >"$work/launcher.out" 2>&1 &
 pid=$!
 
 "$winrun" "$tool" wait Galvoran 90 >/dev/null || fail "no window titled Galvoran appeared"
@@ -101,6 +101,7 @@ rc=$?
 pid=
 [ $rc = 0 ] || fail "exit code: $(tail -1 "$work/launcher.out")"
 [ ! -e "$work/base/launcher.exe.undone" ] || fail "the .undone file is still there"
+[ ! -e "$work/base/imgui.ini" ] || fail "Dear ImGui wrote its settings file"
 if [ "$mode" = updated ]; then
   expected=$(printf 'crash_reports=yes\r\nfull_screen=no\r\nframe_rate=60\r\nvsync=off\r\nseen_version=0.7.7\r\n')
   [ "$(cat "$work/data/settings.txt")" = "$expected" ] || fail "settings.txt: $(od -c "$work/data/settings.txt")"
