@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PromptCase>& info) { return info.param.name; });
 
 TEST(QuitPromptMachine, OpenQueryFollowsThePrompt) {
+  ConsoleCapture capture;
   QuitPromptMachine machine(&CountQuit);
   machine.MainMenuSeen(kStamp);
   XINPUT_GAMEPAD pad{};
