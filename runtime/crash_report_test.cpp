@@ -12,7 +12,10 @@ namespace {
 
 struct Ending {
   testkit::ProgramResult result;
-  std::vector<std::string> messages;  // the log lines without time and name
+  // The log lines without time and name, and without the summary of
+  // unimplemented imports that every crash ends with.
+  std::vector<std::string> messages;
+  size_t summaries = 0;
 };
 
 Ending RunScenario(const wchar_t* name) {
@@ -21,9 +24,20 @@ Ending RunScenario(const wchar_t* name) {
   Ending e;
   e.result = testkit::RunProgram(testkit::BuildBinFolder() / "crash_scenario.exe", options);
   const std::regex shape(R"(\[ *[0-9]+\.[0-9]{4} [^\]]+\] (.*))");
+  const std::regex count_line(R"( {2} *[0-9]+  \S+)");
+  bool in_summary = false;
   for (const std::string& line : testkit::SplitLines(e.result.output)) {
     std::smatch m;
-    if (std::regex_match(line, m, shape)) e.messages.push_back(m[1]);
+    if (!std::regex_match(line, m, shape)) continue;
+    const std::string message = m[1];
+    if (message.rfind("unimplemented imports called: ", 0) == 0) {
+      ++e.summaries;
+      in_summary = true;
+      continue;
+    }
+    if (in_summary && std::regex_match(message, count_line)) continue;
+    in_summary = false;
+    e.messages.push_back(message);
   }
   return e;
 }
@@ -63,8 +77,12 @@ TEST(CrashReport, GuestWriteToAnUncommittedPageNamesTheGuestAddress) {
       << m[head - 1];
   const size_t events = IndexOf(m, "  last events on this thread (oldest first):");
   ExpectFramesBefore(m, head + 1, events);
-  // 34 events recorded: the ring holds the last 32, oldest first.
-  ASSERT_EQ(m.size(), events + 33) << e.result.output;
+  // 34 events recorded: the ring holds the last 32, oldest first (the
+  // summary of unimplemented imports may follow them).
+  ASSERT_GE(m.size(), events + 33) << e.result.output;
+  if (m.size() > events + 33) {
+    EXPECT_NE(m[events + 33].rfind("    guest call", 0), 0u);
+  }
   for (int i = 0; i < 32; ++i) {
     char expected[64];
     snprintf(expected, sizeof expected, "    guest call               %08X %08X",
@@ -88,8 +106,11 @@ TEST(CrashReport, TrapAfterABadIndirectCallEndsWithItsCodeAndTheEvent) {
   EXPECT_TRUE(std::regex_match(e.messages[0],
                                std::regex("=== CRASH: exception C000001D at host [0-9a-f]+ ===")));
   EXPECT_EQ(CountStartingWith(e.messages, "  guest "), 0u);
-  EXPECT_EQ(e.messages.back(), "    bad indirect call        82345678 82001234");
-  EXPECT_EQ(e.messages[e.messages.size() - 2], "    indirect call            82100000 82000400");
+  const size_t events = IndexOf(e.messages, "  last events on this thread (oldest first):");
+  ASSERT_LE(events + 3, e.messages.size()) << e.result.output;
+  EXPECT_EQ(e.messages[events + 1], "    indirect call            82100000 82000400");
+  EXPECT_EQ(e.messages[events + 2], "    bad indirect call        82345678 82001234");
+  EXPECT_EQ(e.summaries, 1u);
 }
 
 struct FatalCase {
