@@ -1,0 +1,24 @@
+// Captures the console copy of the host log (runtime/log.h) written during
+// the object's life, for in-process tests of log lines.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  std::string Text();
+  // The lines' texts without the time and thread prefix.
+  std::vector<std::string> Messages();
+
+ private:
+  FILE* file_;
+};
+
+}  // namespace testkit
