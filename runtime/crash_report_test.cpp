@@ -12,7 +12,10 @@ namespace {
 
 struct Ending {
   testkit::ProgramResult result;
-  std::vector<std::string> messages;  // the log lines without time and name
+  // The log lines without time and name, and without the summary of
+  // unimplemented imports that every crash ends with.
+  std::vector<std::string> messages;
+  size_t summaries = 0;
 };
 
 Ending RunScenario(const wchar_t* name) {
@@ -21,9 +24,20 @@ Ending RunScenario(const wchar_t* name) {
   Ending e;
   e.result = testkit::RunProgram(testkit::BuildBinFolder() / "crash_scenario.exe", options);
   const std::regex shape(R"(\[ *[0-9]+\.[0-9]{4} [^\]]+\] (.*))");
+  const std::regex count_line(R"( {2} *[0-9]+  \S+)");
+  bool in_summary = false;
   for (const std::string& line : testkit::SplitLines(e.result.output)) {
     std::smatch m;
-    if (std::regex_match(line, m, shape)) e.messages.push_back(m[1]);
+    if (!std::regex_match(line, m, shape)) continue;
+    const std::string message = m[1];
+    if (message.rfind("unimplemented imports called: ", 0) == 0) {
+      ++e.summaries;
+      in_summary = true;
+      continue;
+    }
+    if (in_summary && std::regex_match(message, count_line)) continue;
+    in_summary = false;
+    e.messages.push_back(message);
   }
   return e;
 }
@@ -89,6 +103,7 @@ TEST(CrashReport, TrapAfterABadIndirectCallEndsWithItsCodeAndTheEvent) {
                                std::regex("=== CRASH: exception C000001D at host [0-9a-f]+ ===")));
   EXPECT_EQ(CountStartingWith(e.messages, "  guest "), 0u);
   EXPECT_EQ(e.messages.back(), "    bad indirect call        82345678 82001234");
+  EXPECT_EQ(e.summaries, 1u);
   EXPECT_EQ(e.messages[e.messages.size() - 2], "    indirect call            82100000 82000400");
 }
 
