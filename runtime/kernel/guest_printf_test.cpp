@@ -101,10 +101,14 @@ TEST(GuestPrintf, PercentNStoresTheLengthSoFar) {
   EXPECT_EQ(LoadBE32(GuestToHost(slot)), 3u);
 }
 
-TEST(GuestPrintf, HugeStarWidthIsCapped) {
-  const std::string out = Sprintf("%*d", {0x7FFFFFFF, 1});
-  EXPECT_LE(out.size(), 4096u);
-  EXPECT_EQ(out.back(), '1');
+TEST(GuestPrintf, HugeWidthsAreCappedAndCut) {
+  // A conversion other than a string is cut to 511 characters.
+  EXPECT_EQ(Sprintf("%*d", {0x7FFFFFFF, 1}), std::string(511, ' '));
+  EXPECT_EQ(Sprintf("%999999999d", {1}), std::string(511, ' '));
+  // A string conversion keeps its full (capped) width.
+  const std::string padded = Sprintf("%*s", {0x7FFFFFFF, GuestCString("x")});
+  EXPECT_EQ(padded.size(), 4096u);
+  EXPECT_EQ(padded.back(), 'x');
 }
 
 TEST(GuestPrintf, SnprintfCountRules) {
