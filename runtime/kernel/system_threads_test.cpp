@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/guest_import.h"
+#include "runtime/log.h"
 #include "runtime/kernel/handle_table.h"
 #include "runtime/kernel/service_threads.h"
 #include "runtime/kernel/test_support/guest_functions.h"

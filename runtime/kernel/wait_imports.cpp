@@ -9,7 +9,6 @@
 #include "runtime/log.h"
 
 namespace {
-constexpr uint32_t kStatusInvalidParameter = 0xC000000D;
 constexpr int32_t kMaximumWaitObjects = 64;
 }  // namespace
 
