@@ -1,6 +1,7 @@
 // Opening disc images: the volume offsets, the listing and its order, Find,
 // ReadAt and reads beyond 4 GB.
 #include <gmock/gmock.h>
+#include <windows.h>
 
 #include "launcher/shell/test_support/xbox_image_fixture.h"
 
@@ -84,6 +85,22 @@ TEST_F(XboxImageTest, FilesThatAreNoDiscImages) {
     EXPECT_FALSE(image.Open(unreadable, error_));
     EXPECT_EQ(error_, "it can't be read");
   }
+}
+
+TEST_F(XboxImageTest, OpensAnImageThatIsStillBeingWrittenUnderAWideName) {
+  XdvdfsWriter writer;
+  writer.AddFile("a.bin", "a");
+  const auto written = WriteImage(writer);
+  const auto path = folder_.path() / L"Sp\u00e9l \u00fcber \u4e16\u754c.iso";
+  std::filesystem::rename(written, path);
+  // A copy in progress holds the file open for writing.
+  HANDLE copier = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(copier, INVALID_HANDLE_VALUE);
+  const bool opened = image_.Open(path, error_);
+  CloseHandle(copier);
+  ASSERT_TRUE(opened) << error_;
+  EXPECT_THAT(Paths(), ElementsAre("a.bin"));
 }
 
 TEST_F(XboxImageTest, ListsEachEntryBeforeItsSubtreesAndTheRightSubtreeFirst) {
@@ -231,22 +248,22 @@ TEST_F(XboxImageTest, FilesBeyondFourGigabytesAreReadAtTheirOffset) {
   writer.PlaceAtSector("far/away.bin", kSector);
   ASSERT_TRUE(Open(writer)) << error_;
   EXPECT_GT(image_.size, 5ull << 30);
-  const iso::File* far = image_.Find("far/away.bin");
-  ASSERT_NE(far, nullptr);
-  EXPECT_EQ(far->offset, 0xFD90000 + kSector * 2048);
-  EXPECT_EQ(far->size, 1u << 20);
+  const iso::File* distant = image_.Find("far/away.bin");
+  ASSERT_NE(distant, nullptr);
+  EXPECT_EQ(distant->offset, 0xFD90000 + kSector * 2048);
+  EXPECT_EQ(distant->size, 1u << 20);
 
   std::vector<uint8_t> data;
-  ASSERT_TRUE(image_.ReadAt(far->offset + 4096, data, 64));
+  ASSERT_TRUE(image_.ReadAt(distant->offset + 4096, data, 64));
   for (size_t i = 0; i < data.size(); ++i) ASSERT_EQ(data[i], testkit::PatternByte(4096 + i)) << i;
 
   // The import reads through the stream itself.
   image_.stream.clear();
-  image_.stream.seekg(std::streamoff(far->offset + far->size - 16));
+  image_.stream.seekg(std::streamoff(distant->offset + distant->size - 16));
   char tail[16];
   ASSERT_TRUE(image_.stream.read(tail, sizeof tail));
   for (size_t i = 0; i < sizeof tail; ++i) {
-    ASSERT_EQ(uint8_t(tail[i]), testkit::PatternByte(far->size - 16 + i)) << i;
+    ASSERT_EQ(uint8_t(tail[i]), testkit::PatternByte(distant->size - 16 + i)) << i;
   }
 }
 
