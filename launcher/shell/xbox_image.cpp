@@ -27,9 +27,12 @@ constexpr uint16_t kPaddingSlot = 0xFFFF;
 constexpr uint8_t kDirectoryAttribute = 0x10;
 constexpr char kSystemUpdateFolder[] = "$SystemUpdate";
 
-// Work charged for one directory: a read plus one unit per 64 bytes parsed.
+// Work charged for one directory: a read plus one unit per 64 bytes parsed;
+// for one listed file: one unit per 32 bytes of its path, so that long paths
+// repeated through shared folders cannot fill the memory either.
 constexpr uint64_t kDirectoryReadWork = 16;
 constexpr uint64_t kDirectoryBytesPerWork = 64;
+constexpr uint64_t kPathBytesPerWork = 32;
 
 constexpr uint32_t kXexExecutionInfoKey = 0x00040006;
 constexpr uint64_t kXexHeaderCountOffset = 20;
@@ -155,6 +158,11 @@ bool XboxImage::WalkDirectory(uint32_t sector, uint32_t dir_size, const std::str
     const uint64_t offset = volumeOffset + uint64_t(entry_sector) * kSectorSize;
     if (offset > size || entry_size > size - offset) {
       error = kStillCopying;
+      return false;
+    }
+    work_ += (prefix.size() + name.size()) / kPathBytesPerWork;
+    if (work_ > kMaxWalkWork) {
+      error = kDamaged;
       return false;
     }
     files.push_back(File{prefix + name, offset, entry_size});

@@ -30,14 +30,15 @@ inline constexpr const char* kNameNotAllowed = "it has a file name that isn't al
 inline constexpr const char* kStillCopying = "it isn't complete (still being copied?)";
 
 // Limits of a listing.
-inline constexpr int kMaxDepth = 16;                     // folders below the root
+inline constexpr int kMaxDepth = 16;                      // folders below the root
 inline constexpr uint32_t kMaxDirectorySize = 0x1000000;  // bytes of one directory
 inline constexpr size_t kMaxFiles = 100000;
 inline constexpr uint64_t kMaxTitleXexSize = 0x10000000;  // default.xex read whole
-// The whole walk's work (entries visited, plus directory reads weighted by
-// their size) is capped, so that entries pointing back into their own tree
-// cannot make the walk grow exponentially within the depth limit. A real disc
-// at the file limit needs a few hundred thousand units.
+// The whole walk's work (entries visited, directory reads weighted by their
+// size, listed paths weighted by their length) is capped, so that entries
+// pointing back into their own tree cannot make the walk grow exponentially
+// within the depth limit. A real disc at the file limit needs a few hundred
+// thousand units.
 inline constexpr uint64_t kMaxWalkWork = 4000000;
 
 // An open disc image. Used by one thread at a time; not copied.

@@ -38,8 +38,8 @@ const std::filesystem::path& ManyFilesImage() {
   static const std::filesystem::path path = [] {
     testkit::XdvdfsWriter writer(0xFD90000);
     for (int i = 0; i < kListedFiles; ++i) {
-      writer.AddFile("data" + std::to_string(i / 1000) + "/file" + std::to_string(i % 1000) + ".bin",
-                     "x");
+      writer.AddFile(
+          "data" + std::to_string(i / 1000) + "/file" + std::to_string(i % 1000) + ".bin", "x");
     }
     auto p = Folder() / L"many.iso";
     writer.Write(p);
@@ -120,7 +120,8 @@ void BM_ReadGigabyteFromImage(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(buffer.data());
     Record("image stream",
-           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), big->size);
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+           big->size);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(big->size));
 }
@@ -139,7 +140,8 @@ void BM_ReadGigabytePlainFile(benchmark::State& state) {
     }
     uint64_t total = 0;
     DWORD got = 0;
-    while (ReadFile(file, buffer.data(), DWORD(buffer.size()), &got, nullptr) && got > 0) total += got;
+    while (ReadFile(file, buffer.data(), DWORD(buffer.size()), &got, nullptr) && got > 0)
+      total += got;
     CloseHandle(file);
     benchmark::DoNotOptimize(buffer.data());
     if (total != kBigFileSize) {
@@ -164,8 +166,9 @@ int main(int argc, char** argv) {
     auto image = g_best_gb_per_s.find("image stream");
     auto plain = g_best_gb_per_s.find("plain ReadFile");
     if (image != g_best_gb_per_s.end() && plain != g_best_gb_per_s.end()) {
-      std::printf("best read of 1 GB: image %.2f GB/s, plain file %.2f GB/s, ratio image/plain %.2f\n",
-                  image->second, plain->second, image->second / plain->second);
+      std::printf(
+          "best read of 1 GB: image %.2f GB/s, plain file %.2f GB/s, ratio image/plain %.2f\n",
+          image->second, plain->second, image->second / plain->second);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark set-up failed: %s\n", e.what());

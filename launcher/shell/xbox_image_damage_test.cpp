@@ -35,7 +35,8 @@ const DamageCase kDamageCases[] = {
      "it is damaged or not complete"},
     {"RootDirectoryCutShort", [](XdvdfsWriter& w) { w.SetImageSize(0x10000 + 2048 + 100); },
      "it is damaged or not complete"},
-    {"RootEntryOutsideTheDirectory", [](XdvdfsWriter& w) { w.SetFolderSize("", 10); }, "it is damaged"},
+    {"RootEntryOutsideTheDirectory", [](XdvdfsWriter& w) { w.SetFolderSize("", 10); },
+     "it is damaged"},
     {"SubtreeOffsetOutsideTheDirectory",
      [](XdvdfsWriter& w) { w.AimPointerAt("", "z", Side::kRight, 0x10000); }, "it is damaged"},
     {"NameRunsPastTheDirectorysEnd",
@@ -101,6 +102,24 @@ TEST_F(XboxImageTest, FoldersSharingDirectoriesCannotMakeTheWalkExplode) {
   EXPECT_EQ(error_, "it is damaged");
 }
 
+TEST_F(XboxImageTest, SharedFoldersCannotRepeatLongPathsWithoutEnd) {
+  // Sixteen folders with 250-byte names, the deepest holding 500 files and
+  // reached through 200 entries: 100000 files (the limit) of 4 KB paths each.
+  std::string path;
+  for (int level = 1; level <= 15; ++level) {
+    if (!path.empty()) path += "/";
+    path += std::string(247, char('a' + level)) + std::to_string(level + 100);
+  }
+  const std::string deepest = path + "/" + std::string(250, 'z');
+  XdvdfsWriter writer;
+  for (int i = 0; i < 500; ++i) writer.AddFile(deepest + "/" + std::to_string(i), "");
+  for (int i = 1; i < 200; ++i) {
+    writer.LinkFolder(path + "/" + std::string(245, 'y') + std::to_string(10000 + i), deepest);
+  }
+  EXPECT_FALSE(Open(writer));
+  EXPECT_EQ(error_, "it is damaged");
+}
+
 struct NameCase {
   const char* label;
   std::vector<std::vector<std::string>> files;  // paths as components
@@ -135,7 +154,9 @@ const NameCase kNameCases[] = {
     {"TwinsDifferingInCase", {{"Data.bin"}, {"DATA.BIN"}}, false},
     {"FileAndFolderDifferingInCase", {{"data"}, {"DATA", "x.bin"}}, false},
     {"OrdinaryNames", {{"default.xex"}, {"Media", "Intro.bik"}}, true},
-    {"NamesLikeDevicesButLonger", {{"CONSOLE.INI"}, {"com10"}, {"lpt"}, {"nul2"}, {"auxiliary"}}, true},
+    {"NamesLikeDevicesButLonger",
+     {{"CONSOLE.INI"}, {"com10"}, {"lpt"}, {"nul2"}, {"auxiliary"}},
+     true},
     {"LeadingDotAndInnerBlanks", {{".config"}, {"a b.c d"}}, true},
     {"SameNameInTwoFolders", {{"a", "x.bin"}, {"b", "X.BIN"}}, true},
     {"NonAsciiBytes", {{"\xc3\xa9t\xc3\xa9.txt"}}, true},

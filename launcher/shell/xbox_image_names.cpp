@@ -12,7 +12,15 @@ namespace {
 bool IsRefusedByte(unsigned char c) {
   if (c < 0x20 || c == 0x7F) return true;  // zero byte and control characters
   switch (c) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
       return true;
     default:
       return false;
@@ -37,7 +45,8 @@ bool IsDeviceName(std::string_view name) {
     if (EqualsIgnoringCase(base, device)) return true;
   }
   if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
-      (EqualsIgnoringCase(base.substr(0, 3), "com") || EqualsIgnoringCase(base.substr(0, 3), "lpt"))) {
+      (EqualsIgnoringCase(base.substr(0, 3), "com") ||
+       EqualsIgnoringCase(base.substr(0, 3), "lpt"))) {
     return true;
   }
   return false;

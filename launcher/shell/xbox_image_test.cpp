@@ -5,11 +5,11 @@
 
 #include "launcher/shell/test_support/xbox_image_fixture.h"
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using testkit::Fill;
 using testkit::Side;
 using testkit::XdvdfsWriter;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 

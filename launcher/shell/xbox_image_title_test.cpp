@@ -5,11 +5,11 @@
 
 #include "launcher/shell/test_support/xbox_image_fixture.h"
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using testkit::Fill;
 using testkit::MakeTitleXex;
 using testkit::XdvdfsWriter;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 
@@ -77,7 +77,8 @@ TEST_F(TitleIdTest, SizesAtTheLimits) {
   // One byte over 256 MiB is not read at all (sparse: the rest is a hole).
   iso::XboxImage huge_xex;
   XdvdfsWriter writer_huge;
-  writer_huge.AddSizedFile("default.xex", 0x10000001, Fill::kHole, MakeTitleXex(testkit::kTitleGameA));
+  writer_huge.AddSizedFile("default.xex", 0x10000001, Fill::kHole,
+                           MakeTitleXex(testkit::kTitleGameA));
   ASSERT_TRUE(huge_xex.Open(WriteImage(writer_huge), error_)) << error_;
   EXPECT_EQ(huge_xex.TitleId(&bytes), 0u);
   EXPECT_THAT(bytes, ElementsAre(7));

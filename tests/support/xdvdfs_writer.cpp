@@ -83,10 +83,10 @@ struct Directory {
   std::vector<const XdvdfsWriter::Node*> entries;  // sorted
   std::vector<int> left, right;
   std::vector<uint32_t> offset;
-  uint32_t tree_bytes = 0;      // entries (and a padding slot) without the sector padding
-  uint32_t padding_slot = 0;    // offset of the padding slot, if any
+  uint32_t tree_bytes = 0;    // entries (and a padding slot) without the sector padding
+  uint32_t padding_slot = 0;  // offset of the padding slot, if any
   uint32_t listed_size = 0;
-  uint64_t region_bytes = 0;    // space kept in the image
+  uint64_t region_bytes = 0;  // space kept in the image
   uint64_t sector = 0;
 };
 
@@ -214,14 +214,15 @@ class Layouter {
       for (const auto& aim : dir.node->aims) {
         size_t from = FindEntry(dir, aim.from);
         uint32_t target = aim.padding_slot ? dir.padding_slot
-                          : aim.to        ? dir.offset[FindEntry(dir, *aim.to)]
-                                          : aim.byte_offset;
+                          : aim.to         ? dir.offset[FindEntry(dir, *aim.to)]
+                                           : aim.byte_offset;
         PutLE16(bytes, dir.offset[from] + (aim.side == Side::kLeft ? 0 : 2), uint16_t(target / 4));
       }
       Put(at, bytes);
     }
     for (const Directory& dir : directories_) {
-      natural_end_ = std::max(natural_end_, volume_offset_ + (dir.sector * kSector) + dir.region_bytes);
+      natural_end_ =
+          std::max(natural_end_, volume_offset_ + (dir.sector * kSector) + dir.region_bytes);
     }
   }
 
@@ -348,7 +349,8 @@ void XdvdfsWriter::AddFile(const std::vector<std::string>& components, std::stri
   file.head = std::move(bytes);
 }
 
-void XdvdfsWriter::AddSizedFile(const std::string& path, uint64_t size, Fill fill, std::string head) {
+void XdvdfsWriter::AddSizedFile(const std::string& path, uint64_t size, Fill fill,
+                                std::string head) {
   if (head.size() > size) throw std::runtime_error("the head is larger than the file");
   Node& file = Walk(SplitDiscPath(path), false);
   file.size = size;
@@ -413,7 +415,8 @@ XdvdfsLayout XdvdfsWriter::Write(const std::filesystem::path& file) const {
   lay.PlaceFiles(*root_, "");
   lay.SerializeDirectories();
   lay.PutDescriptor(volume_offset_, uint32_t(lay.Root().sector), lay.Root().listed_size);
-  for (const auto& [offset, root] : extra_descriptors_) lay.PutDescriptor(offset, root.first, root.second);
+  for (const auto& [offset, root] : extra_descriptors_)
+    lay.PutDescriptor(offset, root.first, root.second);
 
   const uint64_t natural = lay.natural_end();
   const uint64_t end = image_size_ ? *image_size_ : natural - std::min(natural, shorten_by_);
@@ -430,9 +433,11 @@ XdvdfsLayout XdvdfsWriter::Write(const std::filesystem::path& file) const {
     std::string block;
     for (const PatternRun& run : lay.patterns()) {
       for (uint64_t done = 0; done < run.length && run.image_offset + done < end;) {
-        const uint64_t piece = std::min<uint64_t>({run.length - done, 4u << 20, end - run.image_offset - done});
+        const uint64_t piece =
+            std::min<uint64_t>({run.length - done, 4u << 20, end - run.image_offset - done});
         block.resize(piece);
-        for (uint64_t i = 0; i < piece; ++i) block[i] = char(PatternByte(run.file_position + done + i));
+        for (uint64_t i = 0; i < piece; ++i)
+          block[i] = char(PatternByte(run.file_position + done + i));
         WriteAt(h, run.image_offset + done, block.data(), block.size());
         done += piece;
       }
