@@ -1,0 +1,61 @@
+// A host program cut down to the game-code binding, for tests while the rest
+// of start-up is not there: "load" binds code\game_code.dll of the working
+// folder; "entry" then runs the stand-in's entry function (its scenario) on
+// the main thread and exits with its r3; "call <hex>" makes one indirect
+// call with no module loaded. Every run ends with the summary of
+// unimplemented imports, as the host does; an unhandled exception ends it
+// with the exception's code.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/call_indirect.h"
+#include "runtime/guest_module.h"
+#include "runtime/log.h"
+#include "runtime/process_exit.h"
+#include "runtime/startup_steps.h"
+#include "tests/standin_game/standin_layout.h"
+
+namespace {
+PPCFunc* MappedFunction(const GuestModule& m, uint32_t guest) {
+  for (const PPCFuncMapping* p = m.mappings; p && p->host; ++p) {
+    if (p->guest == guest) return p->host;
+  }
+  return nullptr;
+}
+
+// Stands in for the crash report until start-up installs one: an unhandled
+// exception ends the process with its code (and no debugger is started).
+LONG WINAPI EndWithExceptionCode(EXCEPTION_POINTERS* info) {
+  Log("probe: exception %08lX", info->ExceptionRecord->ExceptionCode);
+  EndProcess(info->ExceptionRecord->ExceptionCode);
+}
+
+uint32_t Run(int argc, char** argv) {
+  SetUnhandledExceptionFilter(&EndWithExceptionCode);
+  const char* what = argc >= 2 ? argv[1] : "load";
+  alignas(64) static PPCContext ctx;
+  if (std::strcmp(what, "call") == 0 && argc >= 3) {
+    ctx.lr = 0x82001234;
+    VoskCallIndirect(ctx, nullptr, static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 16)));
+    return 0;
+  }
+  if (!LoadGameCode()) return 1;
+  if (std::strcmp(what, "entry") == 0) {
+    GuestModule& main = MainGuestModule();
+    PPCFunc* entry = MappedFunction(main, main.code_base + standin::kEntryOffset);
+    if (!entry) {
+      Log("probe: the library has no entry function");
+      return 2;
+    }
+    entry(ctx, nullptr);
+    PrintUnimplementedImports();
+    Log("probe: entry returned %08X", static_cast<uint32_t>(ctx.r3));
+    return static_cast<uint32_t>(ctx.r3);
+  }
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) { EndProcess(Run(argc, argv)); }

@@ -1,0 +1,23 @@
+// Where the stand-in game library puts its hand-written "recompiled"
+// functions, as offsets from a module's code base, and what its game bodies
+// answer. Host tests and fixture images use these to call into it.
+#pragma once
+#include <cstdint>
+
+namespace standin {
+
+// Main module (s_code[0]).
+constexpr uint32_t kEntryOffset = 0x100;        // runs the scenario named by kScenarioVariable
+constexpr uint32_t kAddOneOffset = 0x200;       // r3 := r3 + 1
+constexpr uint32_t kCallR3Offset = 0x300;       // indirect call of r3 (through slot 0), with r4 as its r3
+constexpr uint32_t kLastWordOffset = 4;         // code base + code size - 4: r3 := 0x1A57
+// Second module of game A (s_code[1]).
+constexpr uint32_t kSecondAddTwoOffset = 0x100;  // r3 := r3 + 2
+
+// A game body (s_code[N]) sets r3 to kBodyAnswer + N and counts its run.
+constexpr uint64_t kBodyAnswer = 0xB0D10000;
+
+// The environment variable whose value names the entry's scenario.
+constexpr const char* kScenarioVariable = "GV_STANDIN_SCENARIO";
+
+}  // namespace standin
