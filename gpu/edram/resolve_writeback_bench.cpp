@@ -45,5 +45,3 @@ void BM_ScatterResolve720p(benchmark::State& state) {
 BENCHMARK(BM_ScatterResolve720p)->Arg(2)->Arg(0x01000002);
 
 }  // namespace
-
-BENCHMARK_MAIN();

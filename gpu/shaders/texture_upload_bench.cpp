@@ -68,5 +68,3 @@ void BM_TiledRgb565ToRgba8_1024(benchmark::State& state) { RunFill(state, Layout
 BENCHMARK(BM_TiledRgb565ToRgba8_1024);
 
 }  // namespace
-
-BENCHMARK_MAIN();
