@@ -152,6 +152,24 @@ TEST(CountedStub, FiftyOneCallsGiveTheCutAndTheSummaryRow) {
   EXPECT_TRUE(Has(lines, "        51  XamShowFriendsUI"));
 }
 
+TEST(FatalImports, KeBugCheckExLogsItsArgumentsAndTheSummaryAndStops) {
+  Probe p;
+  testkit::InstallStandinCode("vosk12", p.work.path());
+  const testkit::ProgramResult r = p.Run("vosk12", {L"entry"}, L"bug_check");
+  EXPECT_EQ(r.exit_code, 3u) << r.output;
+  const std::vector<std::string> lines = Messages(r.output);
+  const auto bug = std::find(lines.begin(), lines.end(),
+                             "KeBugCheckEx(0000DEAD, 00000001, 00000002, 00000003, 00000004) "
+                             "called from 82240108");
+  ASSERT_NE(bug, lines.end()) << r.output;
+  const auto summary = std::find(bug, lines.end(), "unimplemented imports called: 1 distinct");
+  ASSERT_NE(summary, lines.end()) << r.output;
+  EXPECT_TRUE(Has(lines, "         1  XamShowFriendsUI"));
+  EXPECT_NE(std::find(summary, lines.end(), "=== CRASH: the program stopped itself: abort ==="),
+            lines.end())
+      << r.output;
+}
+
 struct BadCall {
   std::vector<std::wstring> args;
   const wchar_t* scenario;
