@@ -55,4 +55,3 @@ void BM_FindOnly(benchmark::State& state) {
 BENCHMARK(BM_FindOnly);
 }  // namespace
 
-BENCHMARK_MAIN();

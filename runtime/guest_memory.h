@@ -19,6 +19,9 @@ bool GuestRangeCommitted(uint64_t guest_address, uint64_t size);
 
 // Makes [address, address + size) readable and writable (size 0 counts as 1).
 bool CommitGuestMemory(uint32_t guest_address, uint32_t size);
+// Decommits the whole 4 KB pages inside [address, address + size); the
+// aliased physical windows are left alone (their section stays committed).
+void DecommitGuestMemory(uint32_t guest_address, uint32_t size);
 bool PhysicalWindowsAliased();
 
 // Zeroed blocks of guest memory for host-made guest data; 0 when nothing fits.

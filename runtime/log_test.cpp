@@ -7,32 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "runtime/test_support/console_capture.h"
 #include "tests/support/run_program.h"
 
 namespace {
-
-// Captures the console copy of the log lines written during its life.
-class ConsoleCapture {
- public:
-  ConsoleCapture() : file_(tmpfile()) { SetLogConsoleStream(file_); }
-  ~ConsoleCapture() {
-    SetLogConsoleStream(nullptr);
-    fclose(file_);
-  }
-  std::string Text() {
-    fflush(file_);
-    long size = ftell(file_);
-    std::string out(static_cast<size_t>(size), '\0');
-    rewind(file_);
-    size_t n = fread(out.data(), 1, out.size(), file_);
-    out.resize(n);
-    fseek(file_, 0, SEEK_END);
-    return out;
-  }
-
- private:
-  FILE* file_;
-};
 
 const std::regex kLineShape(R"(\[ *[0-9]+\.[0-9]{4} [^\]]{6,}\] .*)");
 

@@ -27,8 +27,21 @@ gv_wine_up() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
   fi
-  # A persistent server: every later process starts in a fraction of a second.
-  wineserver -p </dev/null >/dev/null 2>&1 || true
+  gv_wine_server
+}
+
+# A persistent server: every later process starts in a fraction of a second.
+# wineserver -p answers 2 when one is running already.
+gv_wine_server() {
+  wineserver -p </dev/null >/dev/null 2>&1 && gv_wine_services
+  true
+}
+
+gv_wine_services() {
+  # Start Wine's own services now, with their output going nowhere: started by
+  # a test's first program instead, they would inherit and hold that test's
+  # output pipe, and the test runner would wait for it for ever.
+  wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 }
 
 gv_wine_down() {

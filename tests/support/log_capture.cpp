@@ -31,4 +31,11 @@ std::vector<std::string> LogCapture::Messages() {
   return out;
 }
 
+size_t LogCapture::Count(const std::string& needle) {
+  const std::string text = Text();
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace testkit

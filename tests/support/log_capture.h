@@ -16,6 +16,8 @@ class LogCapture {
   std::string Text();
   // The lines' texts without the time and thread prefix.
   std::vector<std::string> Messages();
+  // How often `needle` occurs in everything logged so far.
+  size_t Count(const std::string& needle);
 
  private:
   FILE* file_;

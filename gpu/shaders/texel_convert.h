@@ -1,0 +1,24 @@
+// Texel rows from guest byte order and format to the host texture's:
+// endian swaps, and 5-6-5, 1-5-5-5, 4-4-4-4 and 24-bit depth expanded to
+// RGBA8 or float (the host lacks those formats).
+#pragma once
+#include <cstdint>
+
+#include "gpu/shaders/texture_format_table.h"
+
+// Bytes per texel written for a conversion: 4 when converting, else the source's.
+inline uint32_t OutputTexelBytes(ConversionKind kind, uint32_t source_bytes) {
+  return kind == ConversionKind::Copy ? source_bytes : 4;
+}
+
+// Converts `count` texels of `source_bytes` each from src into dst
+// (OutputTexelBytes each). In place is allowed when the sizes are equal.
+void ConvertTexelRow(ConversionKind kind, uint32_t source_bytes, uint32_t endian,
+                     const uint8_t* src, uint8_t* dst, uint32_t count);
+
+// One 16-bit texel (already in host order) to RGBA8 bytes r | g << 8 | b << 16 | a << 24.
+uint32_t Rgb565ToRgba8(uint16_t v);
+uint32_t Argb1555ToRgba8(uint16_t v);
+uint32_t Argb4444ToRgba8(uint16_t v);
+// A 24-8 depth word as read from memory, to its depth value.
+float Depth24ToFloat(uint32_t word, uint32_t endian);

@@ -1,0 +1,156 @@
+#include "gpu/shaders/texture_upload.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gpu/edram/tiling_table.h"
+#include "gpu/shaders/texel_convert.h"
+#include "gpu/shaders/texture_addressing.h"
+#include "gpu/shaders/texture_hash.h"
+
+namespace {
+
+uint32_t DivUp(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
+
+// Tiled 2D levels of 4-, 8- or 16-byte blocks without conversion: rows are
+// gathered through the tiling table, 16 contiguous bytes at a time where the
+// tile keeps them together, then swapped in place. False when the region
+// reaches past the readable span (the texel-by-texel path then checks each).
+bool FillTiledFast(const TextureLayout& layout, const TextureLevel& level, const uint8_t* src,
+                   uint64_t src_span, const TextureRegion& r, uint8_t* dst) {
+  const uint32_t B = layout.format->bytes;
+  const TilingTableData& table = TilingTable(B);
+  const uint64_t tile = table.tile_bytes;
+  const uint64_t tiles_per_row = (uint64_t{level.pitch} + 31) / 32;
+  const uint32_t last_x = level.x_offset + r.blocks_wide - 1;
+  const uint32_t last_y = level.y_offset + r.blocks_high - 1;
+  const uint64_t needed = uint64_t{r.layers - 1} * r.layer_stride +
+                          ((last_y / 32) * tiles_per_row + last_x / 32 + 1) * tile;
+  if (needed > src_span) return false;
+
+  const uint32_t group = 16 / B;  // blocks that lie together in a tile
+  for (uint32_t z = 0; z < r.layers; ++z) {
+    const uint8_t* layer = src + z * r.layer_stride;
+    uint8_t* layer_out = dst + uint64_t{z} * r.row_pitch * r.blocks_high;
+    for (uint32_t y = 0; y < r.blocks_high; ++y) {
+      const uint32_t yy = y + level.y_offset;
+      const uint8_t* tile_row = layer + (yy / 32) * tiles_per_row * tile;
+      const uint32_t* row_table = &table.offsets[(yy & 31) * 32];
+      uint8_t* out = layer_out + uint64_t{y} * r.row_pitch;
+      uint32_t x = 0;
+      while (x < r.blocks_wide) {
+        const uint32_t xx = x + level.x_offset;
+        const uint8_t* p = tile_row + row_table[xx & 31] + (xx / 32) * tile;
+        if ((xx % group) == 0 && x + group <= r.blocks_wide) {
+          std::memcpy(out + x * B, p, 16);
+          x += group;
+        } else {
+          std::memcpy(out + x * B, p, B);
+          ++x;
+        }
+      }
+      ConvertTexelRow(layout.conversion, B, layout.endian, out, out, r.blocks_wide);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void FillTextureRegion(const TextureLayout& layout, const TextureLevel& level, const uint8_t* src,
+                       uint64_t src_span, const TextureRegion& r, uint8_t* dst) {
+  const uint32_t B = layout.format->bytes;
+  const ConversionKind kind = layout.conversion;
+  const bool is_3d = layout.dimension == kTexture3D;
+  if (layout.tiled && !is_3d && B >= 4 &&
+      (kind == ConversionKind::Copy || kind == ConversionKind::CopySwapRedBlue) &&
+      FillTiledFast(layout, level, src, src_span, r, dst))
+    return;
+
+  std::vector<uint8_t> raw(uint64_t{r.blocks_wide} * B);
+  for (uint32_t z = 0; z < r.layers; ++z) {
+    uint8_t* layer_out = dst + uint64_t{z} * r.row_pitch * r.blocks_high;
+    const uint64_t layer_base = is_3d && layout.tiled ? 0 : z * r.layer_stride;
+    for (uint32_t y = 0; y < r.blocks_high; ++y) {
+      const uint32_t yy = y + level.y_offset;
+      uint8_t* out = layer_out + uint64_t{y} * r.row_pitch;
+      if (!layout.tiled) {
+        const uint64_t row = layer_base + (uint64_t{yy} * level.pitch + level.x_offset) * B;
+        if (row + raw.size() <= src_span) {
+          ConvertTexelRow(kind, B, layout.endian, src + row, out, r.blocks_wide);
+          continue;
+        }
+      }
+      for (uint32_t x = 0; x < r.blocks_wide; ++x) {
+        const uint32_t xx = x + level.x_offset;
+        uint64_t offset;
+        if (!layout.tiled)
+          offset = layer_base + (uint64_t{yy} * level.pitch + xx) * B;
+        else if (is_3d)
+          offset = Tiled3DOffset(xx, yy, z, level.pitch, layout.height_in_blocks, B);
+        else
+          offset = layer_base + Tiled2DOffset(xx, yy, level.pitch, B);
+        if (offset + B <= src_span)
+          std::memcpy(&raw[uint64_t{x} * B], src + offset, B);
+        else
+          std::memset(&raw[uint64_t{x} * B], 0, B);  // outside the texture's memory
+      }
+      ConvertTexelRow(kind, B, layout.endian, raw.data(), out, r.blocks_wide);
+    }
+  }
+}
+
+bool PrepareTextureUpload(const PhysicalMemory& memory, const TextureLayout& layout,
+                          UploadArena& arena, std::vector<TextureUploadCopy>& copies) {
+  const TextureFormatRow& row = *layout.format;
+  const uint32_t b = row.block;
+  const uint32_t B = row.bytes;
+  const uint32_t T = OutputTexelBytes(layout.conversion, B);
+  const uint32_t count = std::min<uint32_t>(layout.host_levels,
+                                            static_cast<uint32_t>(layout.levels.size()));
+  for (uint32_t i = 0; i < count; ++i) {
+    const TextureLevel& level = layout.levels[i];
+    const uint64_t span = TextureLevelSpan(layout, level);
+    const uint8_t* base =
+        span != 0 && span <= 0xFFFFFFFFull ? memory.Map(level.address, static_cast<uint32_t>(span))
+                                           : nullptr;
+    if (base == nullptr) return true;  // levels from here keep what the texture held
+    const uint32_t M = std::min(level.width, DivUp(std::max(layout.host_width >> i, 1u), b));
+    const uint32_t N = std::min(level.height, DivUp(std::max(layout.host_height >> i, 1u), b));
+    if (M == 0 || N == 0) continue;
+    for (uint32_t f = 0; f < layout.faces; ++f) {
+      TextureRegion region;
+      region.blocks_wide = M;
+      region.blocks_high = N;
+      if (layout.dimension == kTexture3D) {
+        region.layers = layout.depth;
+        region.layer_stride = layout.slice_bytes;
+      } else if (layout.stacked) {
+        region.layers = layout.depth;
+        region.layer_stride = level.size;
+      }
+      region.row_pitch = (T * M + 255) & ~255u;
+      const uint64_t need = uint64_t{region.row_pitch} * N * region.layers;
+      const uint64_t offset = (arena.used + 511) & ~uint64_t{511};
+      if (arena.mapped == nullptr || offset + need > kUploadBufferBytes) {
+        ReportUploadBufferFull(arena);
+        return false;
+      }
+      arena.used = offset + need;
+      const uint64_t face_offset = uint64_t{f} * level.size;
+      FillTextureRegion(layout, level, base + face_offset, span - std::min(span, face_offset),
+                        region, arena.mapped + offset);
+      TextureUploadCopy copy;
+      copy.offset = offset;
+      copy.format = row.host_format;
+      copy.width = b * M;
+      copy.height = b * N;
+      copy.depth = region.layers;
+      copy.row_pitch = region.row_pitch;
+      copy.level = i;
+      copy.slice = f;
+      copies.push_back(copy);
+    }
+  }
+  return true;
+}

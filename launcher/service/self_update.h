@@ -1,0 +1,26 @@
+// The launcher's signed self-update.
+#pragma once
+#include <filesystem>
+#include <string>
+
+enum class UpdateState : int {
+  Checking = 1,
+  Current = 2,
+  Available = 3,
+  Downloading = 4,
+  Ready = 5,
+  Failed = 6,
+  Rejected = 7
+};
+
+// The first line of version.txt in the install folder without trailing
+// blanks and carriage return; "dev" when the file is missing or empty.
+std::string ReadVersion(const std::filesystem::path& install_folder);
+void StartUpdateCheck(const std::filesystem::path& install_folder);
+UpdateState CurrentUpdateState();
+std::string UpdateMessage();
+float UpdateProgress();
+void StartUpdateDownload();
+bool InstallUpdate(std::string* error);
+bool HasBackup(const std::filesystem::path& install_folder);
+bool UndoUpdate(const std::filesystem::path& install_folder, std::string* error);

@@ -1,0 +1,41 @@
+// The service calls the launcher's shell relies on before their workers exist.
+#include <gtest/gtest.h>
+
+#include "launcher/service/play_time_store.h"
+#include "launcher/service/self_update.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+TEST(PlayTimeStore, AddsPositiveSecondsOnly) {
+  AddPlayTime("test-game", 90);
+  AddPlayTime("test-game", -5);
+  AddPlayTime("test-game", 0);
+  EXPECT_EQ(PlayMinutes("test-game"), 1);
+  AddPlayTime("test-game", 30);
+  EXPECT_EQ(PlayMinutes("test-game"), 2);
+  EXPECT_EQ(PlayMinutes("other-game"), 0);
+}
+
+TEST(SelfUpdate, VersionFile) {
+  testkit::TempFolder install;
+  EXPECT_EQ(ReadVersion(install.path()), "dev");
+  testkit::WriteWholeFile(install.path() / L"version.txt", "");
+  EXPECT_EQ(ReadVersion(install.path()), "dev");
+  testkit::WriteWholeFile(install.path() / L"version.txt", "0.7.7 \t\r\nsecond line\r\n");
+  EXPECT_EQ(ReadVersion(install.path()), "0.7.7");
+}
+
+TEST(SelfUpdate, DevelopmentCopyIsCurrent) {
+  testkit::TempFolder install;
+  StartUpdateCheck(install.path());
+  EXPECT_EQ(CurrentUpdateState(), UpdateState::Current);
+  EXPECT_EQ(UpdateMessage(), "Development copy: updates are off.");
+  std::string error;
+  EXPECT_FALSE(InstallUpdate(&error));
+  EXPECT_EQ(error, "Nothing to install.");
+  EXPECT_FALSE(UndoUpdate(install.path(), &error));
+  EXPECT_EQ(error, "There is no earlier version kept.");
+}
+
+}  // namespace

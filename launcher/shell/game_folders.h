@@ -1,0 +1,14 @@
+// Where each game's host program and game folder are, and starting a
+// program as a child process.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "launcher/shell/game_entry.h"
+
+// Looks at the disk for one game and fills its paths, flags and status.
+void RefreshGame(GameEntry& entry, const std::filesystem::path& base_folder);
+// Starts program with the quoted program path as its whole command line.
+// On success *process holds the process handle (the caller closes it).
+bool StartProcess(void** process, const std::filesystem::path& program,
+                  const std::filesystem::path& working_folder, std::string* error);

@@ -1,0 +1,44 @@
+# launcher.exe: the windowed program. The shell's format and state code is in
+# gv_launcher (with its tests); the code that needs SDL and Dear ImGui is in
+# ui/ and goes into launcher.exe only.
+
+# Text conversions are shared with the host programs.
+target_sources(gv_launcher PRIVATE ${CMAKE_SOURCE_DIR}/runtime/text_convert.cpp)
+# SDL's headers only (event numbers); gv_launcher does not link SDL.
+target_include_directories(gv_launcher PUBLIC ${DEPS}/sdl2/include/SDL2 ${DEPS}/sdl2/include)
+
+# Dear ImGui with its SDL2 platform and SDL_Renderer backends.
+add_library(gv_imgui STATIC
+  ${IMGUI_DIR}/imgui.cpp ${IMGUI_DIR}/imgui_draw.cpp ${IMGUI_DIR}/imgui_tables.cpp
+  ${IMGUI_DIR}/imgui_widgets.cpp ${IMGUI_DIR}/backends/imgui_impl_sdl2.cpp
+  ${IMGUI_DIR}/backends/imgui_impl_sdlrenderer2.cpp)
+target_include_directories(gv_imgui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/ui/imgui_config ${IMGUI_DIR}
+                           ${IMGUI_DIR}/backends)
+target_link_libraries(gv_imgui PUBLIC dep_sdl2 imm32)
+target_compile_options(gv_imgui PRIVATE -w)
+
+file(GLOB _launcher_ui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/ui/pending/*.cpp)
+add_executable(launcher WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${_launcher_ui}
+               ${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.rc)
+target_include_directories(launcher PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui/res)
+# SDL's WinMain (SDL2main) calls main; mingw32 first so that it finds it.
+target_link_libraries(launcher PRIVATE mingw32 ${DEPS}/sdl2/lib/libSDL2main.a gv_launcher gv_imgui
+                      dep_sdl2)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.ico;${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.manifest")
+
+# The window as a user sees it: a screenshot of the Xvfb screen, then the
+# window closed with WM_CLOSE.
+add_executable(launcher_window_tool ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/window_tool.cpp)
+target_link_options(launcher_window_tool PRIVATE -municode)
+set_target_properties(launcher_window_tool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+foreach(_mode first-run updated no-video)
+  add_test(NAME launcher_window_${_mode}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/screen_test.sh
+                   ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                   $<TARGET_FILE:launcher_window_tool>
+                   ${CMAKE_BINARY_DIR}/tests/launcher_window_${_mode}.png ${_mode})
+  set_tests_properties(launcher_window_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                       RESOURCE_LOCK xvfb_screen TIMEOUT 240)
+endforeach()

@@ -1,0 +1,6 @@
+// Guest import arguments: registers hold 64-bit values; guest addresses,
+// sizes and flags are their low 32 bits.
+#pragma once
+#include <cstdint>
+
+inline uint32_t GuestArg32(uint64_t reg) { return static_cast<uint32_t>(reg); }

@@ -1,0 +1,106 @@
+// A small program that ends the way its first argument names, with the crash
+// handlers installed as the host programs install them. The crash report
+// tests run it and read its output and exit code.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "runtime/crash_handlers.h"
+#include "runtime/guest_memory.h"
+#include "runtime/log.h"
+#include "runtime/process_exit.h"
+#include "runtime/startup_steps.h"
+
+namespace {
+
+// A virtual call during construction reaches the pure entry of Base's own
+// table (this file is built without devirtualisation, see the .cmake).
+struct Base {
+  Base() { Start(); }
+  void Start() { Run(); }
+  virtual ~Base() = default;
+  virtual void Run() = 0;
+};
+struct Derived : Base {
+  void Run() override {}
+};
+
+void RecordGuestCalls(int count) {
+  for (int i = 0; i < count; ++i) RecordEvent("guest call", 0x82000000 + i, i);
+}
+
+[[noreturn]] void GuestWrite() {
+  if (!ReserveGuestMemory()) EndProcess(1);
+  RecordGuestCalls(34);
+  *reinterpret_cast<volatile uint32_t*>(GuestBase() + 0x50000010) = 1;
+  EndProcess(0);
+}
+
+[[noreturn]] void HostRead() {
+  if (!ReserveGuestMemory()) EndProcess(1);
+  RecordGuestCalls(2);
+  volatile uint32_t* volatile address = reinterpret_cast<volatile uint32_t*>(uintptr_t{0x18});
+  volatile uint32_t value = *address;
+  (void)value;
+  EndProcess(0);
+}
+
+[[noreturn]] void BadIndirectCall() {
+  RecordEvent("indirect call", 0x82100000, 0x82000400);
+  RecordEvent("bad indirect call", 0x82345678, 0x82001234);
+  __builtin_trap();
+}
+
+[[noreturn]] void TwoAborts() {
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  auto body = [go] {
+    WaitForSingleObject(go, INFINITE);
+    abort();
+  };
+  std::thread a(body), b(body);
+  SetEvent(go);
+  a.join();
+  b.join();
+  EndProcess(0);
+}
+
+// Named threads in three states, one of them logging without pause while
+// the stacks are dumped again and again.
+[[noreturn]] void DumpStacks() {
+  std::thread([] {
+    RegisterThread("sleeper");
+    for (;;) Sleep(1000);
+  }).detach();
+  std::thread([] {
+    RegisterThread("logger");
+    for (unsigned i = 0;; ++i) Log("logger line %u", i);
+  }).detach();
+  std::thread ended([] { RegisterThread("ended"); });
+  ended.join();
+  Sleep(100);
+  for (int i = 0; i < 20; ++i) DumpThreadStacks();
+  Log("dumps done");
+  EndProcess(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallCrashHandlers();
+  const char* what = argc >= 2 ? argv[1] : "";
+  if (!strcmp(what, "guest-write")) GuestWrite();
+  if (!strcmp(what, "host-read")) HostRead();
+  if (!strcmp(what, "bad-indirect-call")) BadIndirectCall();
+  if (!strcmp(what, "throw-std")) throw std::runtime_error("the disc tray is open");
+  if (!strcmp(what, "throw-int")) throw 42;
+  if (!strcmp(what, "abort")) abort();
+  if (!strcmp(what, "two-aborts")) TwoAborts();
+  if (!strcmp(what, "pure-virtual")) Derived d;
+  if (!strcmp(what, "fatal-stop")) FatalStop("the guest asked for it");
+  if (!strcmp(what, "dump-stacks")) DumpStacks();
+  Log("unknown scenario '%s'", what);
+  EndProcess(2);
+}
