@@ -71,4 +71,3 @@ BENCHMARK(BM_KeystrokeScanOfOnePad);
 
 }  // namespace
 
-BENCHMARK_MAIN();
