@@ -165,10 +165,46 @@ TEST(FatalImports, KeBugCheckExLogsItsArgumentsAndTheSummaryAndStops) {
   const auto summary = std::find(bug, lines.end(), "unimplemented imports called: 1 distinct");
   ASSERT_NE(summary, lines.end()) << r.output;
   EXPECT_TRUE(Has(lines, "         1  XamShowFriendsUI"));
-  EXPECT_NE(std::find(summary, lines.end(), "=== CRASH: the program stopped itself: abort ==="),
-            lines.end())
+  const auto crash =
+      std::find(summary, lines.end(), "=== CRASH: the program stopped itself: abort ===");
+  ASSERT_NE(crash, lines.end()) << r.output;
+  // The fatal stop prints the summary a second time.
+  EXPECT_NE(std::find(crash, lines.end(), "unimplemented imports called: 1 distinct"), lines.end())
       << r.output;
 }
+
+// The host programs themselves bind the stand-in of their own game and refuse
+// the other game's (the next start-up step decides the rest).
+class HostProgramBinding : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostProgramBinding, BindsItsOwnGamesLibraryAndRefusesTheOther) {
+  const std::string game = GetParam();
+  const std::wstring exe = std::wstring(game.begin(), game.end()) + L".exe";
+  {
+    testkit::TempFolder work;
+    testkit::InstallStandinCode(game, work.path());
+    testkit::ProgramOptions options;
+    options.working_folder = work.path();
+    const testkit::ProgramResult r = testkit::RunProgram(testkit::BuildBinFolder() / exe, options);
+    bool bound = false;
+    for (const std::string& line : Messages(r.output))
+      bound = bound || (line.rfind("game code at ", 0) == 0 && line.find(", 0 shaders") != std::string::npos);
+    EXPECT_TRUE(bound) << r.output;
+  }
+  {
+    testkit::TempFolder work;
+    testkit::InstallStandinCode(game == "vosk12" ? "dravik12" : "vosk12", work.path());
+    testkit::ProgramOptions options;
+    options.working_folder = work.path();
+    const testkit::ProgramResult r = testkit::RunProgram(testkit::BuildBinFolder() / exe, options);
+    EXPECT_EQ(r.exit_code, 1u);
+    const std::vector<std::string> lines = Messages(r.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "the game's code was made for another version. Galvoran makes it again.");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, HostProgramBinding, ::testing::Values("vosk12", "dravik12"));
 
 struct BadCall {
   std::vector<std::wstring> args;
