@@ -20,6 +20,7 @@ gv_imported(dep_gtest STATIC ${DEPS}/gtest/lib/libgtest.a ${DEPS}/gtest/include)
 gv_imported(dep_gtest_main STATIC ${DEPS}/gtest/lib/libgtest_main.a ${DEPS}/gtest/include)
 gv_imported(dep_gmock STATIC ${DEPS}/gtest/lib/libgmock.a ${DEPS}/gtest/include)
 gv_imported(dep_benchmark STATIC ${DEPS}/benchmark/lib/libbenchmark.a ${DEPS}/benchmark/include)
+gv_imported(dep_benchmark_main STATIC ${DEPS}/benchmark/lib/libbenchmark_main.a ${DEPS}/benchmark/include)
 set_property(TARGET dep_benchmark APPEND PROPERTY INTERFACE_LINK_LIBRARIES shlwapi)
 set_property(TARGET dep_benchmark APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS BENCHMARK_STATIC_DEFINE)
 

@@ -10,7 +10,8 @@
 # In each folder, gv_folder(TARGET) takes:
 #   *.cpp            sources of TARGET (main.cpp, *_test.cpp, *_bench.cpp excepted)
 #   *_test.cpp       one GoogleTest program for the folder, run by CTest under Wine
-#   *_bench.cpp      one Google Benchmark program for the folder (./bench.sh)
+#   *_bench.cpp      one Google Benchmark program for the folder (./bench.sh);
+#                    it links benchmark_main, so no file defines main
 #   *.cmake          extra targets of the folder (scenario programs, fixtures)
 #   subfolders       every subfolder with a CMakeLists.txt
 # Tests of host code link gv_host and game A's tables; launcher tests link
@@ -47,7 +48,7 @@ endfunction()
 function(gv_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} gv_testkit dep_benchmark)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gv_testkit dep_benchmark_main dep_benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -4,7 +4,8 @@
 #include "runtime/guest_module.h"
 #include "runtime/log.h"
 
-PPCFunc* FindGuestFunctionIn(const uint8_t* base, uint32_t a) {
+namespace {
+[[gnu::always_inline]] inline PPCFunc* Lookup(const uint8_t* base, uint32_t a) {
   if (a & 3) return nullptr;
   for (const GuestModule& m : GuestModules()) {
     const uint32_t offset = a - m.code_base;
@@ -16,6 +17,9 @@ PPCFunc* FindGuestFunctionIn(const uint8_t* base, uint32_t a) {
   }
   return nullptr;
 }
+}  // namespace
+
+PPCFunc* FindGuestFunctionIn(const uint8_t* base, uint32_t a) { return Lookup(base, a); }
 
 namespace {
 [[noreturn, gnu::noinline, gnu::cold]] void BadIndirectCall(PPCContext& ctx, uint32_t target) {
@@ -25,33 +29,40 @@ namespace {
   __builtin_trap();  // illegal instruction; the crash report follows
 }
 
-[[gnu::noinline]] void TracedCall(PPCContext& ctx, uint8_t* base, uint32_t target, PPCFunc* f,
-                                  const std::vector<TraceLrRange>& ranges) {
-  const uint32_t lr = static_cast<uint32_t>(ctx.lr);
-  for (const TraceLrRange& r : ranges) {
-    if (r.low <= lr && lr <= r.high) {
-      const uint32_t r3 = static_cast<uint32_t>(ctx.r3);
-      const uint32_t r4 = static_cast<uint32_t>(ctx.r4);
-      f(ctx, base);
-      Log("tracelr %08X: %08X(%08X, %08X) -> %08X", lr, target, r3, r4,
-          static_cast<uint32_t>(ctx.r3));
-      return;
+// The trace switches, read once when the program starts (the environment is
+// the process's own from then on); one flag keeps the untraced path short.
+const uint32_t g_trace_address = TraceAddress();
+const std::vector<TraceLrRange>* const g_trace_lr = TraceLrRanges();
+const bool g_tracing = g_trace_address != 0 || g_trace_lr != nullptr;
+
+[[gnu::noinline]] void TracedCall(PPCContext& ctx, uint8_t* base, uint32_t target, PPCFunc* f) {
+  if (target == g_trace_address) TraceCall(ctx, base, target);
+  if (g_trace_lr) {
+    const uint32_t lr = static_cast<uint32_t>(ctx.lr);
+    for (const TraceLrRange& r : *g_trace_lr) {
+      if (r.low <= lr && lr <= r.high) {
+        const uint32_t r3 = static_cast<uint32_t>(ctx.r3);
+        const uint32_t r4 = static_cast<uint32_t>(ctx.r4);
+        f(ctx, base);
+        Log("tracelr %08X: %08X(%08X, %08X) -> %08X", lr, target, r3, r4,
+            static_cast<uint32_t>(ctx.r3));
+        return;
+      }
     }
   }
   f(ctx, base);
 }
+
+[[gnu::noinline]] void NotRecompiled(PPCContext& ctx, uint8_t* base, uint32_t target) {
+  if (CallHostThunk(ctx, base, target)) return;
+  BadIndirectCall(ctx, target);
+}
 }  // namespace
 
 void VoskCallIndirect(PPCContext& ctx, uint8_t* base, uint32_t target) {
-  PPCFunc* f = FindGuestFunctionIn(base, target);
-  if (f) [[likely]] {
-    RecordEvent("indirect call", target, static_cast<uint32_t>(ctx.lr));
-    static const uint32_t trace_address = TraceAddress();
-    if (target == trace_address) [[unlikely]] TraceCall(ctx, base, target);
-    static const std::vector<TraceLrRange>* const trace_lr = TraceLrRanges();
-    if (trace_lr) [[unlikely]] return TracedCall(ctx, base, target, f, *trace_lr);
-    return f(ctx, base);
-  }
-  if (CallHostThunk(ctx, base, target)) return;
-  BadIndirectCall(ctx, target);
+  PPCFunc* f = Lookup(base, target);
+  if (!f) [[unlikely]] return NotRecompiled(ctx, base, target);
+  RecordEvent("indirect call", target, static_cast<uint32_t>(ctx.lr));
+  if (g_tracing) [[unlikely]] return TracedCall(ctx, base, target, f);
+  return f(ctx, base);
 }

@@ -77,8 +77,12 @@ TEST(CrashReport, GuestWriteToAnUncommittedPageNamesTheGuestAddress) {
       << m[head - 1];
   const size_t events = IndexOf(m, "  last events on this thread (oldest first):");
   ExpectFramesBefore(m, head + 1, events);
-  // 34 events recorded: the ring holds the last 32, oldest first.
-  ASSERT_EQ(m.size(), events + 33) << e.result.output;
+  // 34 events recorded: the ring holds the last 32, oldest first (the
+  // summary of unimplemented imports may follow them).
+  ASSERT_GE(m.size(), events + 33) << e.result.output;
+  if (m.size() > events + 33) {
+    EXPECT_NE(m[events + 33].rfind("    guest call", 0), 0u);
+  }
   for (int i = 0; i < 32; ++i) {
     char expected[64];
     snprintf(expected, sizeof expected, "    guest call               %08X %08X",
@@ -102,9 +106,11 @@ TEST(CrashReport, TrapAfterABadIndirectCallEndsWithItsCodeAndTheEvent) {
   EXPECT_TRUE(std::regex_match(e.messages[0],
                                std::regex("=== CRASH: exception C000001D at host [0-9a-f]+ ===")));
   EXPECT_EQ(CountStartingWith(e.messages, "  guest "), 0u);
-  EXPECT_EQ(e.messages.back(), "    bad indirect call        82345678 82001234");
+  const size_t events = IndexOf(e.messages, "  last events on this thread (oldest first):");
+  ASSERT_LE(events + 3, e.messages.size()) << e.result.output;
+  EXPECT_EQ(e.messages[events + 1], "    indirect call            82100000 82000400");
+  EXPECT_EQ(e.messages[events + 2], "    bad indirect call        82345678 82001234");
   EXPECT_EQ(e.summaries, 1u);
-  EXPECT_EQ(e.messages[e.messages.size() - 2], "    indirect call            82100000 82000400");
 }
 
 struct FatalCase {

@@ -67,7 +67,8 @@ const GameBinding& ThisGameBinding() {
   return binding;
 }
 
-std::span<GuestModule> GuestModules() { return game_tables::g_modules; }
+GuestModule* const g_guest_modules = game_tables::g_modules.data();
+const size_t g_guest_module_count = game_tables::kModuleCount;
 
 GuestModule* FindGuestModuleRecord(const char* name) {
   for (GuestModule& m : game_tables::g_modules) {

@@ -75,20 +75,42 @@ uint32_t GuestHeap::AllocateAt(uint32_t at, uint32_t size, uint32_t alignment) {
   return Carve(it->first, static_cast<uint32_t>(a), static_cast<uint32_t>(want));
 }
 
+namespace {
+using RangeMap = std::map<uint32_t, uint32_t>;
+// Inserts key -> value, reusing the spare node when there is one.
+void Put(RangeMap& map, RangeMap::node_type& spare, uint32_t key, uint32_t value) {
+  if (spare) {
+    spare.key() = key;
+    spare.mapped() = value;
+    map.insert(std::move(spare));
+  } else {
+    map.emplace(key, value);
+  }
+}
+}  // namespace
+
+// Both maps hold the same node type, so a node taken out of one map is
+// reused in the other: the common carve and free allocate no node.
 uint32_t GuestHeap::Carve(uint32_t s, uint32_t a, uint32_t size) {
-  const uint32_t n = free_[s];
-  free_.erase(s);
-  if (a > s) free_[s] = a - s;
-  if (uint64_t{a} + size < uint64_t{s} + n) free_[a + size] = s + n - (a + size);
+  auto range = free_.find(s);
+  const uint64_t range_end = uint64_t{s} + range->second;
+  const uint64_t block_end = uint64_t{a} + size;
+  RangeMap::node_type spare;
+  if (a > s) range->second = a - s;  // the part in front stays free in place
+  else spare = free_.extract(range);
+  if (block_end < range_end) {
+    Put(free_, spare, static_cast<uint32_t>(block_end),
+        static_cast<uint32_t>(range_end - block_end));
+  }
   if (!PagesCommitted(a, size)) {
     if (!CommitGuestMemory(a, size)) {
       Log("memory: commit of %08X+%X failed", a, size);
       return 0;
     }
-    MarkPages((a - start_) >> 12,
-              static_cast<uint32_t>((uint64_t{a} + size - 1 - start_) >> 12) + 1, true);
+    MarkPages((a - start_) >> 12, static_cast<uint32_t>((block_end - 1 - start_) >> 12) + 1,
+              true);
   }
-  allocated_[a] = size;
+  Put(allocated_, spare, a, size);
   return a;
 }
 
@@ -96,32 +118,30 @@ uint32_t GuestHeap::Free(uint32_t guest_address) {
   std::lock_guard<SrwMutex> lock(mutex_);
   auto block = allocated_.find(guest_address);
   if (block == allocated_.end()) return 0;
-  const uint32_t a = block->first;
-  const uint32_t size = block->second;
-  allocated_.erase(block);
+  auto node = allocated_.extract(block);
+  const uint32_t a = node.key();
+  const uint32_t size = node.mapped();
+  const uint64_t end = uint64_t{a} + size;
   if (decommit_on_free_ && (a & 0xFFF) == 0) {
     DecommitGuestMemory(a, size);  // the whole pages inside the block
-    MarkPages((a - start_) >> 12, static_cast<uint32_t>((uint64_t{a} + size - start_) >> 12),
-              false);
+    MarkPages((a - start_) >> 12, static_cast<uint32_t>((end - start_) >> 12), false);
   }
 
-  uint32_t start = a;
-  uint64_t length = size;
-  auto next = free_.find(a + size);
-  if (next != free_.end() && next->first > a) {
-    length += next->second;
-    free_.erase(next);
-  }
+  auto next = end <= 0xFFFFFFFFull ? free_.find(static_cast<uint32_t>(end)) : free_.end();
   auto prev = free_.lower_bound(a);
+  bool merge_prev = false;
   if (prev != free_.begin()) {
     --prev;
-    if (uint64_t{prev->first} + prev->second == a) {
-      start = prev->first;
-      length += prev->second;
-      free_.erase(prev);
-    }
+    merge_prev = uint64_t{prev->first} + prev->second == a;
   }
-  free_[start] = static_cast<uint32_t>(length);
+  const uint32_t next_size = next != free_.end() ? next->second : 0;
+  if (merge_prev) {
+    prev->second += size + next_size;
+    if (next != free_.end()) free_.erase(next);
+  } else {
+    if (next != free_.end()) free_.erase(next);
+    Put(free_, node, a, size + next_size);
+  }
   return size;
 }
 

@@ -86,4 +86,3 @@ BENCHMARK(BM_HostVirtualAllocFree)->Arg(0x10000)->Arg(0xF0000)->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();

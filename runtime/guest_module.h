@@ -30,8 +30,11 @@ struct GuestModule {
   uint32_t FunctionTable() const { return image_base + image_size; }
 };
 
-// This build's modules, in s_code order (the main module first).
-std::span<GuestModule> GuestModules();
+// This build's modules, in s_code order (the main module first), defined by
+// the build's tables.
+extern GuestModule* const g_guest_modules;
+extern const size_t g_guest_module_count;
+inline std::span<GuestModule> GuestModules() { return {g_guest_modules, g_guest_module_count}; }
 inline GuestModule& MainGuestModule() { return GuestModules()[0]; }
 // The record of that name (exact match), or null.
 GuestModule* FindGuestModuleRecord(const char* name);

@@ -20,6 +20,32 @@ struct ThreadIdentity {
   EventRing ring{};
 };
 thread_local ThreadIdentity t_identity;
+// thread_local is emulated on this toolchain (a library call per access), too
+// slow for RecordEvent on every indirect call: the hot paths keep the
+// identity's address in a native TLS slot, filled on a thread's first use.
+struct TlsSlot {
+  DWORD index = TlsAlloc();
+};
+TlsSlot g_identity_slot __attribute__((init_priority(101)));
+// The first 64 slots lie in the thread's TEB (TlsSlots, offset 0x1480 on
+// x64); reading them there is what TlsGetValue does, without the call.
+inline void* IdentitySlotValue() {
+  const DWORD i = g_identity_slot.index;
+  if (i < 64) {
+    void* value;
+    asm("movq %%gs:(%1), %0" : "=r"(value) : "r"(uint64_t{0x1480} + 8 * i));
+    return value;
+  }
+  return TlsGetValue(i);
+}
+inline ThreadIdentity& Identity() {
+  void* p = IdentitySlotValue();
+  if (!p) [[unlikely]] {
+    p = &t_identity;
+    TlsSetValue(g_identity_slot.index, p);
+  }
+  return *static_cast<ThreadIdentity*>(p);
+}
 
 struct ClockStarter {
   ClockStarter() { StartLogClock(); }
@@ -122,12 +148,12 @@ const char* CurrentThreadName() { return t_identity.name; }
 void SetCurrentThreadName(const char* name) { t_identity.name = name; }
 
 void RecordEvent(const char* what, uint32_t a, uint32_t b) {
-  EventRing& ring = t_identity.ring;
+  EventRing& ring = Identity().ring;
   ring.entries[ring.counter % 32] = {what, a, b};
   ring.counter++;
 }
 
-EventRing& CurrentEventRing() { return t_identity.ring; }
+EventRing& CurrentEventRing() { return Identity().ring; }
 
 std::vector<EventEntry> EventsOldestFirst(const EventRing& ring) {
   std::vector<EventEntry> out;

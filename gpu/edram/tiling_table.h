@@ -14,7 +14,7 @@ struct TilingTableData {
 const TilingTableData& TilingTable(uint32_t bytes_per_texel);
 
 // The offset rule itself, for x, y in 0..31 and s = log2 of the bytes per
-// texel (also used for 1- and 2-byte texels, which have no table).
+// texel (2, 3 or 4; below 2 it is no longer one-to-one).
 uint32_t TileTexelOffset(uint32_t x, uint32_t y, uint32_t log2_bytes);
 
 // Byte offset of texel (x, y) in a tiled surface `width` texels wide.

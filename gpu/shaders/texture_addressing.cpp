@@ -6,10 +6,13 @@ uint64_t Tiled2DOffset(uint32_t x, uint32_t y, uint32_t pitch, uint32_t bytes) {
   const uint64_t tiles_per_row = (uint64_t{pitch} + 31) / 32;
   const uint64_t tile_bytes = 1024ull * bytes;
   uint64_t in_tile;
-  if (bytes == 4 || bytes == 8 || bytes == 16)
+  if (bytes == 4 || bytes == 8 || bytes == 16) {
     in_tile = TilingTable(bytes).offsets[(y & 31) * 32 + (x & 31)];
-  else
-    in_tile = TileTexelOffset(x & 31, y & 31, Log2Bytes(bytes));
+  } else {
+    // 1- and 2-byte texels keep the texel order of the 4-byte tile (the
+    // offset rule itself does not stay one-to-one below 4 bytes).
+    in_tile = TilingTable(4).offsets[(y & 31) * 32 + (x & 31)] / 4 * bytes;
+  }
   return in_tile + ((y / 32) * tiles_per_row + x / 32) * tile_bytes;
 }
 

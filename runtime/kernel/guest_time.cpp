@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "runtime/host_table.h"
+
 uint64_t ScaleCounter(uint64_t count, uint64_t frequency, uint64_t rate) {
   if (frequency == 0) return 0;
   const unsigned __int128 scaled =
@@ -51,6 +53,9 @@ struct RecordClockStart {
   RecordClockStart() { g_clock_start_100ns = Counter100ns(); }
 };
 const RecordClockStart g_record_clock_start;
+
+// Slot 1 of the host table: the generated code's mftb.
+const HostTimeBaseRegistrar g_time_base_registrar(&VoskMftb);
 }  // namespace
 
 uint64_t ClockStart100ns() { return g_clock_start_100ns; }

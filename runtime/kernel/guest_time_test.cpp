@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/guest_import.h"
+#include "runtime/host_table.h"
 #include "runtime/kernel/clock_thread.h"
 #include "runtime/kernel/test_support/kernel_fixture.h"
 #include "runtime/kernel/time_fields.h"
@@ -52,6 +53,10 @@ TEST(GuestTime, TimeBaseRunsAtTheReportedFrequency) {
   const double expected = static_cast<double>(ns1 - ns0) * 0.05;
   EXPECT_NEAR(static_cast<double>(tb1 - tb0), expected, expected * 0.01 + 100);
   EXPECT_GT(tb1 - tb0, 50'000'000u / 10);
+}
+
+TEST(GuestTime, HostTableSlotOneIsTheTimeBase) {
+  EXPECT_EQ(HostTable()[1], reinterpret_cast<const void*>(&VoskMftb));
 }
 
 TEST(GuestTime, HostFileTimeIsTheSystemTime) {

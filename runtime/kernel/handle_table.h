@@ -10,16 +10,15 @@
 #include <unordered_set>
 #include <utility>
 
+#include "runtime/guest_status.h"
 #include "runtime/kernel/kobject.h"
 
 constexpr uint32_t kFirstHandle = 0x10000004;
 constexpr uint32_t kHandleStep = 4;
 constexpr uint32_t kCurrentThreadHandle = 0xFFFFFFFE;
 
-constexpr uint32_t kStatusSuccess = 0;
 constexpr uint32_t kStatusObjectNameExists = 0x40000000;
 constexpr uint32_t kStatusInvalidHandle = 0xC0000008;
-constexpr uint32_t kStatusNoMemory = 0xC0000017;
 
 struct HandleTable {
   // A new handle for the object (one more reference); values only grow.

@@ -104,4 +104,3 @@ BENCHMARK(BM_NativeSetToWaiter)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();

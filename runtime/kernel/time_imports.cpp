@@ -1,5 +1,6 @@
 // The guest's time imports: the time-base frequency, the system time and the
 // calendar conversions.
+#include "runtime/guest_arg.h"
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
@@ -9,23 +10,23 @@
 GUEST_IMPORT(KeQueryPerformanceFrequency) { ctx.r3 = kGuestTimeBaseFrequency; }
 
 GUEST_IMPORT(KeQuerySystemTime) {
-  StoreBE64(GuestToHost(static_cast<uint32_t>(ctx.r3)), HostFileTime());
+  StoreBE64(GuestToHost(GuestArg32(ctx.r3)), HostFileTime());
 }
 
 // TIME_FIELDS: eight big-endian u16 Year, Month, Day, Hour, Minute, Second,
 // Milliseconds, Weekday.
 GUEST_IMPORT(RtlTimeToTimeFields) {
-  const uint64_t time = LoadBE64(GuestToHost(static_cast<uint32_t>(ctx.r3)));
+  const uint64_t time = LoadBE64(GuestToHost(GuestArg32(ctx.r3)));
   TimeFields f{};
   if (!FileTimeToTimeFields(time, &f)) f = TimeFields{};
   const uint16_t values[8] = {f.year,   f.month,  f.day,          f.hour,
                               f.minute, f.second, f.milliseconds, f.weekday};
-  uint8_t* out = GuestToHost(static_cast<uint32_t>(ctx.r4));
+  uint8_t* out = GuestToHost(GuestArg32(ctx.r4));
   for (int i = 0; i < 8; ++i) StoreBE16(out + 2 * i, values[i]);
 }
 
 GUEST_IMPORT(RtlTimeFieldsToTime) {
-  const uint8_t* in = GuestToHost(static_cast<uint32_t>(ctx.r3));
+  const uint8_t* in = GuestToHost(GuestArg32(ctx.r3));
   TimeFields f{};
   f.year = LoadBE16(in + 0);
   f.month = LoadBE16(in + 2);
@@ -39,6 +40,6 @@ GUEST_IMPORT(RtlTimeFieldsToTime) {
     ctx.r3 = 0;
     return;
   }
-  StoreBE64(GuestToHost(static_cast<uint32_t>(ctx.r4)), time);
+  StoreBE64(GuestToHost(GuestArg32(ctx.r4)), time);
   ctx.r3 = 1;
 }

@@ -47,7 +47,7 @@ if [ "$mode" = updated ]; then
   printf 'crash_reports=yes\r\nvsync=On\r\n# kept by hand\r\n' > "$work/data/settings.txt"
   hooks+=(LAUNCHER_TEST_PAD=down,,a)
 fi
-env "${hooks[@]}" "$winrun" "$work/base/launcher.exe" >"$work/launcher.out" 2>&1 &
+(cd "$work/base" && exec env "${hooks[@]}" "$winrun" "$work/base/launcher.exe") >"$work/launcher.out" 2>&1 &
 pid=$!
 
 "$winrun" "$tool" wait Galvoran 90 >/dev/null || fail "no window titled Galvoran appeared"
@@ -68,6 +68,28 @@ echo "screenshot: $shot, $colours colours"
 corner=$(convert "$shot" -format '%[fx:int(255*p{5,5}.r)]' info:)
 [ "$corner" -le 40 ] || fail "the background isn't the launcher's (corner red $corner)"
 
+# The title's bright pixels: "WxH+X+Y" of their bounding box.
+title_box() { convert "$1" -crop 640x120+0+0 +repage -threshold 60% -format '%@' info:; }
+box=$(title_box "$shot")
+echo "title at $box"
+width=${box%%x*}
+[ "$width" -ge 120 ] && [ "$width" -le 220 ] || fail "the title isn't drawn at full size ($box)"
+
+if [ "$mode" = first-run ]; then
+  # A window of 640 x 800 draws everything at half size.
+  "$winrun" "$tool" size Galvoran 640 800 >/dev/null || fail "couldn't resize the window"
+  half="${shot%.png}-half.png"
+  for _ in $(seq 30); do
+    sleep 1
+    xwd -root -display "$DISPLAY" | convert xwd:- "$half" || fail "no screenshot"
+    box=$(title_box "$half")
+    width=${box%%x*}
+    [ "$width" -ge 60 ] && [ "$width" -le 110 ] && break
+  done
+  echo "half size: title at $box"
+  [ "$width" -ge 60 ] && [ "$width" -le 110 ] || fail "the title isn't drawn at half size ($box)"
+fi
+
 "$winrun" "$tool" close Galvoran >/dev/null || fail "couldn't post WM_CLOSE"
 for _ in $(seq 600); do
   kill -0 "$pid" 2>/dev/null || break
@@ -79,6 +101,7 @@ rc=$?
 pid=
 [ $rc = 0 ] || fail "exit code: $(tail -1 "$work/launcher.out")"
 [ ! -e "$work/base/launcher.exe.undone" ] || fail "the .undone file is still there"
+[ ! -e "$work/base/imgui.ini" ] || fail "Dear ImGui wrote its settings file"
 if [ "$mode" = updated ]; then
   expected=$(printf 'crash_reports=yes\r\nfull_screen=no\r\nframe_rate=60\r\nvsync=off\r\nseen_version=0.7.7\r\n')
   [ "$(cat "$work/data/settings.txt")" = "$expected" ] || fail "settings.txt: $(od -c "$work/data/settings.txt")"

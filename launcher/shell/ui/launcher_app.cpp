@@ -16,6 +16,7 @@
 #include "launcher/shell/game_folders.h"
 #include "launcher/shell/launcher_version.h"
 #include "launcher/shell/play_time.h"
+#include "launcher/shell/test_hooks.h"
 #include "launcher/shell/test_pad.h"
 #include "launcher/shell/undone_cleanup.h"
 #include "launcher/shell/ui/cover_textures.h"
@@ -23,7 +24,6 @@
 #include "launcher/shell/ui/imgui_setup.h"
 #include "launcher/shell/ui/test_pad_device.h"
 #include "launcher/shell/ui/window_icon.h"
-#include "runtime/text_convert.h"
 
 namespace {
 
@@ -42,29 +42,14 @@ std::filesystem::path FindBaseFolder() {
   return BaseFolderFrom(sdl_base, std::filesystem::current_path(ec));
 }
 
-void QueueAddonsDiscs(const std::string& list) {
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) addons::UseIso(std::filesystem::path(Utf8ToWide(list.substr(start, end - start))));
-    start = end + 1;
-  }
-}
-
 // The account, cloud and conflict hooks of a test relay.
 void StartRelayTestHooks(LauncherState& state) {
-  if (std::optional<std::string> account = EnvText("LAUNCHER_TEST_ACCOUNT")) {
-    const size_t bar1 = account->find('|');
-    const size_t bar2 = bar1 == std::string::npos ? std::string::npos : account->find('|', bar1 + 1);
-    if (bar2 != std::string::npos) {
-      const std::string email = account->substr(0, bar1);
-      const std::string username = account->substr(bar1 + 1, bar2 - bar1 - 1);
-      const std::string password = account->substr(bar2 + 1);
-      if (username.empty()) {
-        SignIn(email, password);
+  if (std::optional<std::string> text = EnvText("LAUNCHER_TEST_ACCOUNT")) {
+    if (std::optional<TestAccount> account = ParseTestAccount(*text)) {
+      if (account->username.empty()) {
+        SignIn(account->email, account->password);
       } else {
-        SignUp(email, username, password);
+        SignUp(account->email, account->username, account->password);
       }
     }
   }
@@ -132,7 +117,9 @@ int RunLauncher() {
   StartIsoWatcher(state.base_folder);
   const GameEntry& game_a = state.games[0];
   addons::Start(state.base_folder, game_a.needs_iso ? std::filesystem::path() : game_a.game_folder);
-  if (std::optional<std::string> discs = EnvText("LAUNCHER_ADDONS_USE")) QueueAddonsDiscs(*discs);
+  if (std::optional<std::string> discs = EnvText("LAUNCHER_ADDONS_USE")) {
+    for (const std::filesystem::path& disc : SplitDiscList(*discs)) addons::UseIso(disc);
+  }
   LoadCoverTextures(state.games, state.base_folder, state.renderer);
 
   state.no_input = EnvText("LAUNCHER_NO_INPUT").has_value();

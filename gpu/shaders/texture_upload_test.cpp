@@ -1,0 +1,251 @@
+#include "gpu/shaders/texture_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "gpu/gpu_endian.h"
+#include "gpu/shaders/texel_convert.h"
+#include "gpu/shaders/texture_addressing.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+constexpr uint32_t kBase = 0x01000000;
+
+TEST(TexelConvert, Rgb565BigEndianBecomesBlue) {
+  const uint8_t bytes[2] = {0xF8, 0x00};  // big-endian 0xF800
+  uint8_t out[4];
+  ConvertTexelRow(ConversionKind::Rgb565ToRgba8, 2, 1, bytes, out, 1);
+  EXPECT_EQ(out[0], 0);    // red: low 5 bits
+  EXPECT_EQ(out[1], 0);    // green
+  EXPECT_EQ(out[2], 255);  // blue: high 5 bits
+  EXPECT_EQ(out[3], 255);
+}
+
+TEST(TexelConvert, ChannelExpansionRoundsToNearest) {
+  EXPECT_EQ(Rgb565ToRgba8(0x0001), 0xFF000008u);  // 255 / 31 = 8.2
+  EXPECT_EQ(Rgb565ToRgba8(0x0020), 0xFF000400u);  // 255 / 63 = 4.05
+  EXPECT_EQ(Rgb565ToRgba8(0xFFFF), 0xFFFFFFFFu);
+  EXPECT_EQ(Argb1555ToRgba8(0x7C00), 0x00FF0000u);  // blue, alpha bit clear
+  EXPECT_EQ(Argb1555ToRgba8(0x801F), 0xFF0000FFu);  // red, alpha bit set
+  EXPECT_EQ(Argb4444ToRgba8(0x1234), 0x11223344u);
+}
+
+TEST(TexelConvert, DepthWordsBecomeFractions) {
+  EXPECT_FLOAT_EQ(Depth24ToFloat(0xFFFFFF00u, 0), 1.0f);
+  EXPECT_FLOAT_EQ(Depth24ToFloat(0x00000000u, 0), 0.0f);
+  EXPECT_FLOAT_EQ(Depth24ToFloat(0x00FFFFFFu, 2), 1.0f);  // big-endian in memory
+  const uint8_t word[4] = {0x00, 0x00, 0x00, 0x80};  // 0x80000000 little-endian
+  float out;
+  ConvertTexelRow(ConversionKind::Depth24ToFloat, 4, 0, word, reinterpret_cast<uint8_t*>(&out), 1);
+  EXPECT_NEAR(out, 0.5f, 1e-6f);
+}
+
+TEST(TexelConvert, WordsSwappedAndRedBlueExchanged) {
+  const uint8_t texel[4] = {'a', 'b', 'g', 'r'};  // big-endian RGBA stored by the game
+  uint8_t out[4];
+  ConvertTexelRow(ConversionKind::Copy, 4, 2, texel, out, 1);
+  EXPECT_EQ(std::string(out, out + 4), "rgba");
+  ConvertTexelRow(ConversionKind::CopySwapRedBlue, 4, 2, texel, out, 1);
+  EXPECT_EQ(std::string(out, out + 4), "bgra");
+  const uint8_t pair[2] = {0x12, 0x34};
+  uint8_t swapped[2];
+  ConvertTexelRow(ConversionKind::Copy, 2, 3, pair, swapped, 1);  // mode 3 leaves 16-bit texels
+  EXPECT_EQ(swapped[0], 0x12);
+  ConvertTexelRow(ConversionKind::Copy, 2, 2, pair, swapped, 1);
+  EXPECT_EQ(swapped[0], 0x34);
+}
+
+TEST(TextureAddressing, ThreeDTilingIsOneToOne) {
+  const uint32_t pitch = 32, height = 32, depth = 8;
+  std::set<uint64_t> seen;
+  for (uint32_t z = 0; z < depth; ++z)
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < pitch; ++x) {
+        const uint64_t o = Tiled3DOffset(x, y, z, pitch, height, 4);
+        EXPECT_EQ(o % 4, 0u);
+        EXPECT_LT(o, uint64_t{pitch} * height * depth * 4);
+        seen.insert(o);
+      }
+  EXPECT_EQ(seen.size(), size_t{pitch} * height * depth);
+}
+
+TEST(TextureAddressing, TwoDTilingOfSmallTexelsStaysInItsTiles) {
+  // 1- and 2-byte texels use the same rule with their own texel size.
+  for (uint32_t bytes : {1u, 2u}) {
+    std::set<uint64_t> seen;
+    for (uint32_t y = 0; y < 64; ++y)
+      for (uint32_t x = 0; x < 64; ++x) seen.insert(Tiled2DOffset(x, y, 64, bytes) / bytes);
+    EXPECT_EQ(seen.size(), 64u * 64) << bytes;
+  }
+  EXPECT_EQ(Tiled2DOffset(0, 32, 64, 4), 8192u);
+}
+
+// A guest texture in a flat buffer plus the upload buffer it goes to.
+struct UploadFixture {
+  BufferPhysicalMemory memory{kBase, 4 << 20};
+  std::unique_ptr<uint8_t[]> upload{new uint8_t[kUploadBufferBytes]};
+  UploadArena arena;
+  UploadFixture() { arena.mapped = upload.get(); }
+};
+
+TextureLayout Layout(uint32_t format, uint32_t width, uint32_t height, bool tiled, uint32_t endian) {
+  TextureFetchFields f;
+  f.type = 2;
+  f.format = format;
+  f.width = width;
+  f.height = height;
+  f.tiled = tiled;
+  f.pitch_field = (width + 31) / 32;
+  f.base_address = kBase;
+  f.endian = endian;
+  return ComputeTextureLayout(f, *FindTextureFormat(format));
+}
+
+uint32_t TexelValue(uint32_t x, uint32_t y) { return 0x01000000u * (x & 0xFF) + y * 0x101u + 7; }
+
+class TiledUpload : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(TiledUpload, UntilesAndSwapsEveryTexel) {
+  const uint32_t endian = GetParam();
+  UploadFixture fx;
+  const TextureLayout layout = Layout(6, 100, 40, true, endian);
+  for (uint32_t y = 0; y < 40; ++y)
+    for (uint32_t x = 0; x < 100; ++x) {
+      const uint32_t stored = GpuEndianSwap(TexelValue(x, y), endian);  // swap is its own inverse
+      std::memcpy(fx.memory.at(kBase) + Tiled2DOffset(x, y, layout.levels[0].pitch, 4), &stored, 4);
+    }
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 1u);
+  const TextureUploadCopy& c = copies[0];
+  EXPECT_EQ(c.width, 100u);
+  EXPECT_EQ(c.height, 40u);
+  EXPECT_EQ(c.row_pitch, 512u);
+  EXPECT_EQ(c.format, HostFormat::R8G8B8A8_UNORM);
+  for (uint32_t y = 0; y < 40; ++y)
+    for (uint32_t x = 0; x < 100; ++x) {
+      uint32_t v;
+      std::memcpy(&v, fx.upload.get() + c.offset + y * c.row_pitch + x * 4, 4);
+      ASSERT_EQ(v, TexelValue(x, y)) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndianModes, TiledUpload, testing::Values(0u, 1u, 2u, 3u));
+
+TEST(TextureUpload, PackedLevelsReadTheirOffsetsInTheTail) {
+  UploadFixture fx;
+  TextureFetchFields f;
+  f.type = 2;
+  f.format = 6;
+  f.width = f.height = 64;
+  f.tiled = true;
+  f.pitch_field = 2;
+  f.base_address = kBase;
+  f.mip_address = kBase + 0x100000;
+  f.packed_mips = true;
+  f.max_mip_level = 6;
+  const TextureLayout layout = ComputeTextureLayout(f, *FindTextureFormat(6));
+  ASSERT_EQ(layout.packed_tail_start, 2u);
+  const TextureLevel& l3 = layout.levels[3];  // 8 x 8 at (8, 0) of the tail
+  ASSERT_EQ(l3.x_offset, 8u);
+  ASSERT_EQ(l3.address, layout.levels[2].address);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      const uint32_t v = TexelValue(x, y);
+      std::memcpy(fx.memory.at(l3.address) + Tiled2DOffset(x + 8, y, l3.pitch, 4), &v, 4);
+    }
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 7u);
+  const TextureUploadCopy& c = copies[3];
+  EXPECT_EQ(c.level, 3u);
+  EXPECT_EQ(c.width, 8u);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      uint32_t v;
+      std::memcpy(&v, fx.upload.get() + c.offset + y * c.row_pitch + x * 4, 4);
+      ASSERT_EQ(v, TexelValue(x, y));
+    }
+  for (const TextureUploadCopy& each : copies) EXPECT_EQ(each.offset % 512, 0u);
+}
+
+TEST(TextureUpload, Linear565ConvertsRowByRow) {
+  UploadFixture fx;
+  const TextureLayout layout = Layout(4, 3, 2, false, 1);
+  const uint8_t texels[] = {0xF8, 0x00, 0x07, 0xE0, 0x00, 0x1F,   // row 0: blue, green, red
+                            0xFF, 0xFF, 0x00, 0x00, 0xF8, 0x00};  // row 1
+  std::memcpy(fx.memory.at(kBase), texels, 6);
+  std::memcpy(fx.memory.at(kBase) + layout.levels[0].pitch * 2, texels + 6, 6);
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 1u);
+  const uint8_t* row0 = fx.upload.get() + copies[0].offset;
+  const uint8_t* row1 = row0 + copies[0].row_pitch;
+  const uint8_t expected0[] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255};
+  const uint8_t expected1[] = {255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 255};
+  EXPECT_EQ(std::memcmp(row0, expected0, 12), 0);
+  EXPECT_EQ(std::memcmp(row1, expected1, 12), 0);
+}
+
+TEST(TextureUpload, EndingExactlyAtTheLimitIsAcceptedAndPastItRefused) {
+  UploadFixture fx;
+  testkit::LogCapture log;
+  const TextureLayout layout = Layout(6, 64, 2, false, 0);  // 2 rows of 256 bytes
+  std::vector<TextureUploadCopy> copies;
+  fx.arena.used = kUploadBufferBytes - 512;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  EXPECT_EQ(fx.arena.used, kUploadBufferBytes);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].offset, kUploadBufferBytes - 512);
+  fx.arena.used = kUploadBufferBytes - 512 + 1;  // rounds up to the end
+  copies.clear();
+  EXPECT_FALSE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  EXPECT_TRUE(copies.empty());
+  EXPECT_FALSE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  EXPECT_EQ(log.Count("host render: upload buffer full this frame"), 1u);
+}
+
+TEST(TextureUpload, StopsWithSuccessAtTheFirstUnmappedLevel) {
+  UploadFixture fx;
+  TextureFetchFields f;
+  f.type = 2;
+  f.format = 6;
+  f.width = f.height = 64;
+  f.tiled = true;
+  f.pitch_field = 2;
+  f.base_address = kBase;
+  f.mip_address = 0x70000000;  // outside the buffer
+  f.max_mip_level = 6;
+  const TextureLayout layout = ComputeTextureLayout(f, *FindTextureFormat(6));
+  std::vector<TextureUploadCopy> copies;
+  EXPECT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].level, 0u);
+}
+
+TEST(TextureUpload, CubeFacesEachGetABlock) {
+  UploadFixture fx;
+  TextureFetchFields f;
+  f.type = 2;
+  f.format = 18;
+  f.width = f.height = 16;
+  f.tiled = true;
+  f.pitch_field = 1;
+  f.base_address = kBase;
+  f.dimension = kTextureCube;
+  const TextureLayout layout = ComputeTextureLayout(f, *FindTextureFormat(18));
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 6u);
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(copies[i].slice, i);
+    EXPECT_EQ(copies[i].width, 16u);
+    EXPECT_EQ(copies[i].format, HostFormat::BC1_UNORM);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Game A's host table and s_code layout, checked at the slots other parts
+// of the system name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/call_original.h"
+#include "runtime/game_binding.h"
+#include "runtime/guest_import.h"
+#include "runtime/host_table.h"
+#include "runtime/unimplemented_imports.h"
+
+namespace {
+
+const char* ImportAt(size_t slot) { return ThisGameBinding().imports[slot - 9].name; }
+uint32_t HookAt(size_t slot) {
+  const GameBinding& g = ThisGameBinding();
+  return g.hooks[slot - 9 - g.import_count].guest;
+}
+int BodyAt(size_t slot) {
+  const GameBinding& g = ThisGameBinding();
+  return g.hooks[slot - 9 - g.import_count].body;
+}
+
+TEST(GameABinding, TableSizes) {
+  const GameBinding& g = ThisGameBinding();
+  EXPECT_EQ(9 + g.import_count + g.hook_count, 497u);
+  EXPECT_EQ(HostTableSize(), 497u);
+  EXPECT_EQ(g.import_count, 300u);
+  EXPECT_EQ(g.hook_count, 188u);
+  EXPECT_EQ(g.s_code_size, 188u);
+  EXPECT_EQ(g.module_count, 2u);
+  EXPECT_STREQ(g.game, "vosk12");
+}
+
+struct ImportAnchor {
+  size_t slot;
+  const char* name;
+};
+class GameAImportSlots : public ::testing::TestWithParam<ImportAnchor> {};
+TEST_P(GameAImportSlots, HoldTheirNames) { EXPECT_STREQ(ImportAt(GetParam().slot), GetParam().name); }
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, GameAImportSlots,
+    ::testing::Values(ImportAnchor{9, "DbgBreakPoint"}, ImportAnchor{69, "NetDll_WSACleanup"},
+                      ImportAnchor{114, "NetDll_socket"}, ImportAnchor{197, "XAudioGetDuckerLevel"},
+                      ImportAnchor{202, "XAudioUnregisterRenderDriverClient"},
+                      ImportAnchor{207, "XMACreateContext"},
+                      ImportAnchor{223, "XMASetOutputBufferValid"},
+                      ImportAnchor{224, "(reserved import slot 224)"},
+                      ImportAnchor{225, "XMsgCancelIORequest"}, ImportAnchor{308, "sprintf"}));
+
+struct HookAnchor {
+  size_t slot;
+  uint32_t guest;
+  int body;
+};
+class GameAHookSlots : public ::testing::TestWithParam<HookAnchor> {};
+TEST_P(GameAHookSlots, HoldTheirGuestFunctionAndBody) {
+  EXPECT_EQ(HookAt(GetParam().slot), GetParam().guest);
+  EXPECT_EQ(BodyAt(GetParam().slot), GetParam().body);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, GameAHookSlots,
+    ::testing::Values(HookAnchor{309, 0x82268FC0, 2}, HookAnchor{326, 0x8246DF20, 20},
+                      HookAnchor{354, 0x827819A8, -1}, HookAnchor{358, 0x827BDEE8, -1},
+                      HookAnchor{360, 0x829A0298, 50}, HookAnchor{363, 0x829D2100, 54},
+                      HookAnchor{385, 0x8316C200, 76}, HookAnchor{386, 0x88090190, 77},
+                      HookAnchor{486, 0x880B6A50, 177}, HookAnchor{487, 0x880BD4A0, 178},
+                      HookAnchor{496, 0x882FB930, 187}));
+
+TEST(GameABinding, ReservedSlotHoldsACountedStubUnderItsOwnName) {
+  PPCFunc* stub = reinterpret_cast<PPCFunc*>(const_cast<void*>(HostTable()[224]));
+  alignas(64) PPCContext ctx{};
+  ctx.r3 = 5;
+  stub(ctx, nullptr);
+  EXPECT_EQ(ctx.r3, 0u);
+  bool found = false;
+  for (const auto& [name, count] : UnimplementedImportCounts())
+    found = found || (name == "(reserved import slot 224)" && count >= 1);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(HostTableImport("(reserved import slot 224)"), nullptr);
+}
+
+TEST(GameABinding, ImportSlotsHoldTheRegisteredImplementationElseACountedStub) {
+  // A registered counted stub of the game-A build, and a name nobody registers here.
+  EXPECT_EQ(HostTable()[21], reinterpret_cast<const void*>(FindGuestImport("HidReadKeys")));
+  EXPECT_STREQ(ImportAt(21), "HidReadKeys");
+  for (size_t slot = 9; slot < 309; ++slot) {
+    ASSERT_NE(HostTable()[slot], nullptr) << slot;
+    if (PPCFunc* f = FindGuestImport(ImportAt(slot))) {
+      EXPECT_EQ(HostTable()[slot], reinterpret_cast<const void*>(f)) << slot;
+    }
+  }
+  EXPECT_EQ(HostTableImport("sprintf"), HostTable()[308]);
+  EXPECT_EQ(HostTableImport("NoSuchImport"), nullptr);
+}
+
+TEST(GameABinding, UnhookedSlotsRunTheGameBodyOrTheCountingPlaceholder) {
+  EXPECT_EQ(HostTable()[309], reinterpret_cast<const void*>(&CallOriginal<2>));
+  EXPECT_EQ(HostTable()[496], reinterpret_cast<const void*>(&CallOriginal<187>));
+  alignas(64) PPCContext ctx{};
+  ctx.r3 = 9;
+  reinterpret_cast<PPCFunc*>(const_cast<void*>(HostTable()[355]))(ctx, nullptr);
+  EXPECT_EQ(ctx.r3, 0u);
+}
+
+TEST(GameABinding, ModuleRecordsCarryTheExpectedRanges) {
+  std::span<GuestModule> m = GuestModules();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_STREQ(m[0].name, "default.xex");
+  EXPECT_EQ(m[0].image_base, 0x82000000u);
+  EXPECT_EQ(m[0].image_size, 0x013B0000u);
+  EXPECT_EQ(m[0].code_base, 0x82240000u);
+  EXPECT_EQ(m[0].code_size, 0x0105A4E8u);
+  EXPECT_EQ(m[0].FunctionTable(), 0x833B0000u);
+  EXPECT_STREQ(m[1].name, "RenderPlugin.xex.dll");
+  EXPECT_EQ(m[1].FunctionTable(), 0x88510000u);
+  EXPECT_EQ(m[1].code_base + m[1].code_size, 0x88090000u + 0x0044CD30u);
+  EXPECT_EQ(FindGuestModuleRecord("RenderPlugin.xex.dll"), &m[1]);
+  EXPECT_EQ(FindGuestModuleRecord("other.xex"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Binding the game's code as the host programs do it, with the stand-in
+// game library of each game in a working folder of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tests/support/run_program.h"
+#include "tests/support/shader_archive_writer.h"
+#include "tests/support/standin_game.h"
+
+namespace {
+
+struct Probe {
+  testkit::TempFolder work;
+  testkit::ProgramResult Run(const std::string& game, std::vector<std::wstring> args,
+                             const std::wstring& scenario = L"") {
+    testkit::ProgramOptions options;
+    options.working_folder = work.path();
+    options.args = std::move(args);
+    if (!scenario.empty()) options.set_env[L"GV_STANDIN_SCENARIO"] = scenario;
+    const std::wstring exe = L"binding_probe_" + std::wstring(game.begin(), game.end()) + L".exe";
+    return testkit::RunProgram(testkit::BuildBinFolder() / exe, options);
+  }
+};
+
+std::vector<std::string> Messages(const std::string& output) {
+  std::vector<std::string> out;
+  for (const std::string& line : testkit::SplitLines(output)) {
+    const size_t end = line.find("] ");
+    out.push_back(end == std::string::npos ? line : line.substr(end + 2));
+  }
+  return out;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class Binding : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::string Other() const { return GetParam() == "vosk12" ? "dravik12" : "vosk12"; }
+};
+
+TEST_P(Binding, GoodLibraryIsBoundWithItsShaderCount) {
+  Probe p;
+  testkit::InstallStandinCode(GetParam(), p.work.path());
+  testkit::ProgramResult r = p.Run(GetParam(), {L"load"});
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  const std::vector<std::string> lines = Messages(r.output);
+  ASSERT_EQ(lines.size(), 1u) << r.output;
+  EXPECT_EQ(lines[0].rfind("game code at ", 0), 0u);
+  EXPECT_NE(lines[0].find(", 0 shaders"), std::string::npos);
+
+  testkit::InstallStandinCode(GetParam(), p.work.path(),
+                              testkit::MakeShaderArchive({{7, "vs"}, {3, "ps"}}));
+  r = p.Run(GetParam(), {L"load"});
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  EXPECT_NE(r.output.find(", 2 shaders"), std::string::npos) << r.output;
+}
+
+TEST_P(Binding, LibraryOfTheOtherGameIsRefused) {
+  Probe p;
+  testkit::InstallStandinCode(Other(), p.work.path());
+  const testkit::ProgramResult r = p.Run(GetParam(), {L"load"});
+  EXPECT_EQ(r.exit_code, 1u);
+  EXPECT_EQ(Messages(r.output),
+            std::vector<std::string>{
+                "the game's code was made for another version. Galvoran makes it again."});
+}
+
+TEST_P(Binding, MissingLibraryIsReportedWithTheSystemError) {
+  Probe p;
+  const testkit::ProgramResult r = p.Run(GetParam(), {L"load"});
+  EXPECT_EQ(r.exit_code, 1u);
+  const std::vector<std::string> lines = Messages(r.output);
+  ASSERT_EQ(lines.size(), 1u) << r.output;
+  EXPECT_EQ(lines[0].rfind("the game's code (code\\game_code.dll) can't be loaded: error ", 0), 0u);
+  EXPECT_NE(lines[0].find(". Galvoran makes it."), std::string::npos);
+}
+
+struct ArchiveCase {
+  const char* what;
+  std::string bytes;  // empty: no shaders.bin at all
+  bool readable;
+};
+
+std::string HeaderOnly() {
+  std::string h(32, '\0');
+  std::memcpy(h.data(), "GVSHADE1", 8);
+  return h;
+}
+
+class ShaderArchiveFile : public ::testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(ShaderArchiveFile, DecidesWhetherBindingSucceeds) {
+  Probe p;
+  testkit::InstallStandinCode("vosk12", p.work.path());
+  const std::filesystem::path file = p.work.path() / L"code" / L"shaders.bin";
+  std::filesystem::remove(file);
+  if (!GetParam().bytes.empty()) testkit::WriteWholeFile(file, GetParam().bytes);
+  const testkit::ProgramResult r = p.Run("vosk12", {L"load"});
+  const std::vector<std::string> lines = Messages(r.output);
+  ASSERT_EQ(lines.size(), 1u) << r.output;
+  if (GetParam().readable) {
+    EXPECT_EQ(r.exit_code, 0u) << GetParam().what;
+    EXPECT_NE(lines[0].find(", 0 shaders"), std::string::npos) << lines[0];
+  } else {
+    EXPECT_EQ(r.exit_code, 1u) << GetParam().what;
+    EXPECT_EQ(lines[0], "the game's shaders (code\\shaders.bin) can't be read") << GetParam().what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShaderArchiveFile,
+    ::testing::Values(ArchiveCase{"exactly 32 bytes, no entries", HeaderOnly(), true},
+                      ArchiveCase{"one byte too long", HeaderOnly() + "x", false},
+                      ArchiveCase{"shorter than its header", "GVSHADE1", false},
+                      ArchiveCase{"missing", "", false}));
+
+TEST_P(Binding, EveryHookSlotReachesTheGameBodyOrTheCountingPlaceholder) {
+  Probe p;
+  testkit::InstallStandinCode(GetParam(), p.work.path());
+  const testkit::ProgramResult r = p.Run(GetParam(), {L"entry"}, L"hooks_direct");
+  EXPECT_EQ(r.exit_code, 0u) << r.output;  // no mismatches
+  EXPECT_NE(r.output.find("unimplemented imports called: 4 distinct"), std::string::npos);
+}
+
+TEST_P(Binding, EntryScenarioChoosesTheResult) {
+  Probe p;
+  testkit::InstallStandinCode(GetParam(), p.work.path());
+  EXPECT_EQ(p.Run(GetParam(), {L"entry"}, L"exit_code").exit_code, 0x1234u);
+  EXPECT_EQ(p.Run(GetParam(), {L"entry"}, L"no_such_scenario").exit_code, 0xC0DE0000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, Binding, ::testing::Values("vosk12", "dravik12"));
+
+TEST(CountedStub, FiftyOneCallsGiveTheCutAndTheSummaryRow) {
+  Probe p;
+  testkit::InstallStandinCode("vosk12", p.work.path());
+  const testkit::ProgramResult r = p.Run("vosk12", {L"entry"}, L"counted_stub");
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  std::vector<std::string> calls;
+  for (const std::string& line : Messages(r.output))
+    if (line.rfind("import XamShowFriendsUI ", 0) == 0) calls.push_back(line);
+  ASSERT_EQ(calls.size(), 50u);
+  EXPECT_EQ(calls.back().find("  (further calls only counted)"),
+            calls.back().size() - std::string("  (further calls only counted)").size());
+  EXPECT_EQ(calls[48].find("further"), std::string::npos);
+  const std::vector<std::string> lines = Messages(r.output);
+  EXPECT_TRUE(Has(lines, "unimplemented imports called: 1 distinct"));
+  EXPECT_TRUE(Has(lines, "        51  XamShowFriendsUI"));
+}
+
+struct BadCall {
+  std::vector<std::wstring> args;
+  const wchar_t* scenario;
+  const char* line;
+};
+class BadIndirectCall : public ::testing::TestWithParam<BadCall> {};
+
+TEST_P(BadIndirectCall, StopsTheThreadWithAnIllegalInstruction) {
+  Probe p;
+  testkit::InstallStandinCode("vosk12", p.work.path());
+  const testkit::ProgramResult r = p.Run("vosk12", GetParam().args, GetParam().scenario);
+  EXPECT_EQ(r.exit_code, 0xC000001Du) << r.output;
+  EXPECT_TRUE(Has(Messages(r.output), GetParam().line)) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadIndirectCall,
+    ::testing::Values(
+        BadCall{{L"entry"}, L"bad_indirect_call",
+                "indirect call to 82240404 (lr 00000000): no recompiled function there"},
+        // No host thunk was handed out yet.
+        BadCall{{L"call", L"8E000000"}, L"",
+                "indirect call to 8E000000 (lr 82001234): no recompiled function there"},
+        // Not a code address of any module.
+        BadCall{{L"call", L"8329A4E8"}, L"",
+                "indirect call to 8329A4E8 (lr 82001234): no recompiled function there"}));
+
+}  // namespace
