@@ -302,6 +302,21 @@ void WriteXexFile(const std::filesystem::path& path, const XexOptions& options,
   std::filesystem::rename(side, path);
 }
 
+std::vector<uint8_t> MakeModuleXex(const ModuleBounds& bounds, uint32_t entry,
+                                   const std::vector<XexImportLibrarySpec>& libraries,
+                                   const std::vector<std::pair<uint32_t, uint32_t>>& words,
+                                   uint32_t image_size) {
+  XexOptions o;
+  o.image_base = bounds.image_base;
+  o.image_size = image_size ? image_size : bounds.image_size;
+  o.entry_point = entry;
+  o.compression = XexCompression::kBasic;
+  o.import_libraries = libraries;
+  std::vector<uint8_t> image = MakePeImage(o.image_size);
+  for (const auto& [address, value] : words) PutImageWord(image, o.image_base, address, value);
+  return WriteXex(o, image);
+}
+
 std::vector<uint8_t> MakeElf(uint32_t length, uint32_t address, uint32_t entry) {
   if (length < 0x34 + 32) throw std::invalid_argument("ELF file too short");
   std::vector<uint8_t> f(length, 0);
