@@ -15,8 +15,10 @@ constexpr uint32_t kRecordAt = 0x82001000 + 0x40;
 
 struct Start {
   testkit::TempFolder work;
-  Start() {
-    testkit::InstallStandinCode("vosk12", work.path());
+  std::wstring program;
+  explicit Start(const std::string& game = "vosk12")
+      : program(std::wstring(game.begin(), game.end()) + L".exe") {
+    testkit::InstallStandinCode(game, work.path());
     std::filesystem::create_directories(work.path() / L"game");
   }
   void WriteXex(const std::vector<uint8_t>& bytes) {
@@ -26,7 +28,7 @@ struct Start {
   testkit::ProgramResult Run() {
     testkit::ProgramOptions options;
     options.working_folder = work.path();
-    return testkit::RunProgram(testkit::BuildBinFolder() / L"vosk12.exe", options);
+    return testkit::RunProgram(testkit::BuildBinFolder() / program, options);
   }
 };
 
@@ -60,6 +62,15 @@ TEST(MainModuleLoad, MapsDefaultXexAndBindsItsDataImports) {
                               "functions, entry 82240100"))
       << r.output;
   EXPECT_TRUE(HasMatch(lines, "fs: disc = .*\\\\game, user data = .*\\\\userdata")) << r.output;
+}
+
+TEST(MainModuleLoad, GameBMapsItsOwnBounds) {
+  Start s("dravik12");
+  s.WriteXex(testkit::MakeModuleXex(testkit::kGameBMain, testkit::kGameBMain.code_base));
+  const std::vector<std::string> lines = Messages(s.Run().output);
+  EXPECT_TRUE(HasMatch(lines, "loader: default\\.xex mapped at 82000000 \\(29888 KB\\), [0-9]+ "
+                              "functions, entry 82380000"));
+  EXPECT_TRUE(HasMatch(lines, "fs: disc = .*"));
 }
 
 TEST(MainModuleLoad, WrongSizeIsRefusedWithExitCode1) {
