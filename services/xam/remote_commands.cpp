@@ -128,8 +128,13 @@ void RemoteChannel::RunLine(std::string_view line, uint64_t now_ms) {
       Log("remote: peek %08X: guest memory is not reserved", address);
       return;
     }
-    for (const std::string& text : PeekLines(base, address, static_cast<uint32_t>(count))) {
-      Log("remote: %s", text.c_str());
+    const uint64_t words = static_cast<uint64_t>(count);
+    for (uint64_t k = 0; k < words; k += kPeekWordsPerLine) {
+      const uint64_t left = words - k;
+      const std::string line =
+          PeekLine(base, static_cast<uint32_t>(address + 4 * k),
+                   static_cast<uint32_t>(left < kPeekWordsPerLine ? left : kPeekWordsPerLine));
+      Log("remote: %s", line.c_str());
     }
   } else if (command == "press") {
     const XINPUT_GAMEPAD pad = PressPad(words.size() > 1 ? words[1] : std::string());

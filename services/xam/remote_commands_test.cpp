@@ -156,15 +156,16 @@ TEST_F(PeekFixture, CommittedWordsPrintInHexAndText) {
 }
 
 TEST_F(PeekFixture, WordsOnUncommittedPagesPrintDashes) {
-  // 0x10FFE crosses from the committed page into the reserved one.
-  const std::vector<std::string> lines = PeekLines(g_space, 0x10FF8, 10);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            "00010FF8: 00000000 7A7A7A7A -------- -------- -------- -------- -------- --------  "
-            "....zzzz");
-  EXPECT_EQ(lines[1], "00011018: -------- --------  ");
-  const std::vector<std::string> crossing = PeekLines(g_space, 0x10FFE, 1);
-  EXPECT_EQ(crossing, std::vector<std::string>{"00010FFE: --------  "});
+  ConsoleCapture capture;
+  RemoteChannel channel(&PeekFixture::Base);
+  channel.RunLine("peek 10FF8 10", kNow);
+  EXPECT_EQ(Messages(capture.Text()),
+            (std::vector<std::string>{
+                "remote: 00010FF8: 00000000 7A7A7A7A -------- -------- -------- -------- "
+                "-------- --------  ....zzzz",
+                "remote: 00011018: -------- --------  "}));
+  // A word from 0x10FFE crosses from the committed page into the reserved one.
+  EXPECT_EQ(PeekLine(g_space, 0x10FFE, 1), "00010FFE: --------  ");
 }
 
 TEST_F(PeekFixture, DefaultsAndEmptyCount) {

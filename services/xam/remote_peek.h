@@ -4,12 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
-// The log lines ("remote: %08X:%s  %s" without the prefix formatting done by
-// Log) for count words from address, guest address 0 at host address base.
-std::vector<std::string> PeekLines(const uint8_t* base, uint32_t address, uint32_t count);
+constexpr uint32_t kPeekWordsPerLine = 8;
 
-// Whether [p, p + size) lies in committed host pages that are neither
-// no-access nor guard pages.
-bool HostBytesReadable(const void* p, size_t size);
+// One line ("%08X:%s  %s": address, hex column, text column) of up to 8
+// words from address (modulo 2^32), guest address 0 at host address base.
+std::string PeekLine(const uint8_t* base, uint32_t address, uint32_t words);
