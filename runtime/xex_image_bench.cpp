@@ -53,4 +53,14 @@ void BM_Memcpy20MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy20MB)->Unit(benchmark::kMillisecond);
 
+// What a fresh zeroed 20 MB image buffer costs alone (the parse makes one).
+void BM_ZeroedBuffer20MB(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes(kImageSize);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kImageSize);
+}
+BENCHMARK(BM_ZeroedBuffer20MB)->Unit(benchmark::kMillisecond);
+
 }  // namespace
