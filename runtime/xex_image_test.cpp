@@ -284,6 +284,35 @@ const BadFile kBadFiles[] = {
 INSTANTIATE_TEST_SUITE_P(BadFiles, XexRefused, testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A chain block whose first chunk size is 0 ends the walk like a zero
+// descriptor: what its own descriptor says about a next block is not read.
+TEST(XexParse, LzxBlockWithoutChunksEndsTheChain) {
+  XexOptions o = SampleOptions(XexCompression::kLzx);
+  o.lzx_chunk_size = 0x8000;
+  o.lzx_chunks_per_block = 8;  // one chain block
+  std::vector<uint8_t> file = testkit::WriteXex(o, SampleImage());
+  const size_t first = DataStart(file);
+  const size_t info = FormatInfo(file);
+  ASSERT_EQ(LoadBE32(file.data() + first), 0u);  // the only block: no next one
+  const size_t first_size = LoadBE32(file.data() + info + 12);
+
+  for (bool good_digest : {true, false}) {
+    std::vector<uint8_t> f = file;
+    std::vector<uint8_t> last(26, 0);
+    StoreBE32(last.data(), 0x7FFFFFFF);  // a next block that doesn't exist
+    const auto last_digest = sha1::SHA1::Of(last.data(), last.size());
+    StoreBE32(f.data() + first, static_cast<uint32_t>(last.size()));
+    std::memcpy(f.data() + first + 4, last_digest.data(), 20);
+    if (!good_digest) f[first + 4] ^= 1;
+    f.insert(f.end(), last.begin(), last.end());
+    const auto first_digest = sha1::SHA1::Of(f.data() + first, first_size);
+    std::memcpy(f.data() + info + 16, first_digest.data(), 20);
+    ParsedImage image = ParseXex(f.data(), f.size());
+    EXPECT_EQ(image.empty(), !good_digest);
+    if (good_digest) EXPECT_TRUE(image.bytes == ExpectedImage());
+  }
+}
+
 TEST(ParseImage, UnknownMagicIsEmpty) {
   const uint8_t junk[64] = {'M', 'Z'};
   EXPECT_TRUE(ParseImage(junk, sizeof junk).empty());
