@@ -123,7 +123,8 @@ size_t FillFunctionTable(const GuestModule& module) {
     if (m->guest >= module.code_base && m->guest - module.code_base < module.code_size) {
       std::memcpy(table + (m->guest - module.code_base) * 2, &m->host, sizeof(m->host));
     } else {
-      Log("loader: %s mapping %08zX outside code range", module.name, static_cast<size_t>(m->guest));
+      Log("loader: %s mapping %08zX outside code range", module.name,
+          static_cast<size_t>(m->guest));
     }
   }
   return count;

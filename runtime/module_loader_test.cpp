@@ -128,11 +128,13 @@ TEST_F(ModuleLoader, MapsTheImageAndMakesItsRecords) {
   EXPECT_EQ(FindGuestFunction(kGameAMain.code_base + 0x40), &Other);
   EXPECT_EQ(FindGuestFunction(kGameAMain.code_base + 0x44), nullptr);
   const std::vector<std::string> lines = log.Messages();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "loader: default.xex mapping 82000000 outside code range"),
-            lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "loader: default.xex mapped at 82000000 (20160 KB), 3 functions, entry 82240000"),
-            lines.end())
+                      "loader: default.xex mapping 82000000 outside code range"),
+            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(),
+                "loader: default.xex mapped at 82000000 (20160 KB), 3 functions, entry 82240000"),
+      lines.end())
       << log.Text();
 
   // Header fields by the three kinds of keys.
@@ -159,13 +161,19 @@ TEST_F(ModuleLoader, BindsDataImportsToSharedBlocks) {
       {"xboxkrnl.exe", {a, a + 4, a + 8, a + 12, a + 16, a + 20, a + 0x40, a + 0x44, a + 0x60}},
       {"foo.dll", {a + 0x80}}};
   const std::vector<std::pair<uint32_t, uint32_t>> words = {
-      {a, 344},       {a + 4, 403},  {a + 8, 430},        {a + 12, 448},
-      {a + 16, 9999}, {a + 20, 344},  // the same name twice
-      {a + 0x40, 17}, {a + 0x44, 0x01000011},  // a descriptor and its thunk
-      {a + 0x60, 0x01000012},                  // a thunk alone
+      {a, 344},
+      {a + 4, 403},
+      {a + 8, 430},
+      {a + 12, 448},
+      {a + 16, 9999},
+      {a + 20, 344},  // the same name twice
+      {a + 0x40, 17},
+      {a + 0x44, 0x01000011},  // a descriptor and its thunk
+      {a + 0x60, 0x01000012},  // a thunk alone
       {a + 0x80, 1}};
   testkit::LogCapture log;
-  ASSERT_TRUE(LoadModule(Main(), Write(L"default.xex", testkit::MakeModuleXex(kGameAMain, 0, libs, words))));
+  ASSERT_TRUE(LoadModule(
+      Main(), Write(L"default.xex", testkit::MakeModuleXex(kGameAMain, 0, libs, words))));
 
   const uint32_t version = Word(a);
   EXPECT_EQ(version, FindDataExport("XboxKrnlVersion"));
@@ -186,21 +194,24 @@ TEST_F(ModuleLoader, BindsDataImportsToSharedBlocks) {
 
   const std::vector<std::string> lines = log.Messages();
   char expected[160];
-  snprintf(expected, sizeof expected,
-           "loader: default.xex data import xboxkrnl.exe!__imp__XboxKrnlVersion (#344) at %08X -> %08X",
-           a, version);
+  snprintf(
+      expected, sizeof expected,
+      "loader: default.xex data import xboxkrnl.exe!__imp__XboxKrnlVersion (#344) at %08X -> %08X",
+      a, version);
   EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << log.Text();
-  snprintf(expected, sizeof expected, "loader: default.xex data import foo.dll!? (#1) at %08X -> %08X",
-           a + 0x80, FindDataExport("?"));
+  snprintf(expected, sizeof expected,
+           "loader: default.xex data import foo.dll!? (#1) at %08X -> %08X", a + 0x80,
+           FindDataExport("?"));
   EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << log.Text();
   EXPECT_EQ(log.Count("data import"), 7u);
 
   // A second module importing the same name shares the block and keeps its contents.
   StoreBE16(GuestToHost(version + 6), 0x5555);
   const uint32_t b = kGameASecond.image_base + 0x1000;
-  ASSERT_TRUE(LoadModule(Second(), Write(L"RenderPlugin.xex.dll",
-                                         testkit::MakeModuleXex(kGameASecond, kGameASecond.code_base,
-                                                                {{"xboxkrnl.exe", {b}}}, {{b, 344}}))));
+  ASSERT_TRUE(LoadModule(
+      Second(),
+      Write(L"RenderPlugin.xex.dll", testkit::MakeModuleXex(kGameASecond, kGameASecond.code_base,
+                                                            {{"xboxkrnl.exe", {b}}}, {{b, 344}}))));
   EXPECT_EQ(Word(b), version);
   EXPECT_EQ(LoadBE16(GuestToHost(version + 6)), 0x5555u);
 }
@@ -220,7 +231,7 @@ TEST_F(ModuleLoader, ExportsByOrdinal) {
   EXPECT_EQ(ModuleExportAddress(Second(), 6), 0u);  // listed as 0
   EXPECT_EQ(ModuleExportAddress(Second(), 7), 0u);  // base + count
   EXPECT_EQ(ModuleExportAddress(Second(), 4), 0u);
-  EXPECT_EQ(ModuleExportAddress(Main(), 5), 0u);    // not loaded
+  EXPECT_EQ(ModuleExportAddress(Main(), 5), 0u);  // not loaded
 
   const uint32_t out = RuntimeHeapAlloc(4);
   testkit::LogCapture log;
@@ -244,8 +255,8 @@ TEST_F(ModuleLoader, EmptyMappingListAndElfModule) {
   ASSERT_TRUE(LoadModule(Main(), Write(L"default.xex", testkit::MakeModuleXex(kGameAMain, 0))));
   EXPECT_EQ(log.Count("(20160 KB), 0 functions, entry 00000000"), 1u) << log.Text();
 
-  const std::vector<uint8_t> elf = testkit::MakeElf(kGameASecond.image_size, kGameASecond.image_base,
-                                                     kGameASecond.code_base);
+  const std::vector<uint8_t> elf =
+      testkit::MakeElf(kGameASecond.image_size, kGameASecond.image_base, kGameASecond.code_base);
   ASSERT_TRUE(LoadModule(Second(), Write(L"RenderPlugin.xex.dll", elf)));
   EXPECT_EQ(Second().module_record, 0u);
   EXPECT_EQ(Second().xex_header, 0u);
@@ -293,14 +304,19 @@ TEST_F(ModuleLoader, XexLoadImageLoadsTheSecondModuleAndCallsItsEntryOnce) {
   EXPECT_EQ(LoadBE16(GuestToHost(handle + 64)), 2u);
 
   const auto lines = log.Messages();
-  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
-  EXPECT_TRUE(has("XexLoadImage: calling RenderPlugin.xex.dll entry 88090000 (process attach)")) << log.Text();
+  auto has = [&](const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  };
+  EXPECT_TRUE(has("XexLoadImage: calling RenderPlugin.xex.dll entry 88090000 (process attach)"))
+      << log.Text();
   EXPECT_TRUE(has("XexLoadImage: RenderPlugin.xex.dll entry returned 1")) << log.Text();
   char expected[120];
   snprintf(expected, sizeof expected,
-           "XexLoadImage(game:\\RenderPlugin.xex.dll, flags 8) -> handle %08X, status 00000000", handle);
+           "XexLoadImage(game:\\RenderPlugin.xex.dll, flags 8) -> handle %08X, status 00000000",
+           handle);
   EXPECT_TRUE(has(expected)) << log.Text();
-  EXPECT_TRUE(has("XexLoadImage(game:\\RenderPlugin.xex.dll, flags 8) -> handle 00000000, status C0000135"))
+  EXPECT_TRUE(
+      has("XexLoadImage(game:\\RenderPlugin.xex.dll, flags 8) -> handle 00000000, status C0000135"))
       << log.Text();
 }
 
@@ -310,13 +326,14 @@ TEST_F(ModuleLoader, EntryAnsweringZeroFailsButTheModuleStays) {
   auto ctx = CallImport("XexLoadImage", {GuestText("game:\\RenderPlugin.xex.dll"), 0, 0, 0});
   EXPECT_EQ(ctx->r3, 0xC0000142u);
   EXPECT_TRUE(Second().loaded.load());
-  EXPECT_EQ(CallImport("XexLoadImage", {GuestText("game:\\RenderPlugin.xex.dll"), 0, 0, 0})->r3, 0u);
+  EXPECT_EQ(CallImport("XexLoadImage", {GuestText("game:\\RenderPlugin.xex.dll"), 0, 0, 0})->r3,
+            0u);
   EXPECT_EQ(g_entry_calls, 1);
 }
 
 TEST_F(ModuleLoader, ElfModuleHasNoHandleToCountIn) {
-  Write(L"RenderPlugin.xex.dll", testkit::MakeElf(kGameASecond.image_size, kGameASecond.image_base,
-                                                  kGameASecond.code_base));
+  Write(L"RenderPlugin.xex.dll",
+        testkit::MakeElf(kGameASecond.image_size, kGameASecond.image_base, kGameASecond.code_base));
   const uint32_t out = RuntimeHeapAlloc(4);
   auto ctx = CallImport("XexLoadImage", {GuestText("game:\\RenderPlugin.xex.dll"), 0, 0, out});
   EXPECT_TRUE(Second().loaded.load());
@@ -368,7 +385,8 @@ TEST_F(ModuleLoader, SystemModulesAndHandles) {
   EXPECT_EQ(CallImport("XexGetProcedureAddress", {kernel, 173, out})->r3, 0xC000007Au);
   EXPECT_EQ(CallImport("XexGetProcedureAddress", {kernel, 2, out})->r3, 0xC000007Au);
   EXPECT_EQ(CallImport("XexGetProcedureAddress", {0x12345678, 1, out})->r3, 0xC000007Au);
-  snprintf(expected, sizeof expected, "XexGetProcedureAddress(%08X, #2 ?) -> 00000000 (not found)", kernel);
+  snprintf(expected, sizeof expected, "XexGetProcedureAddress(%08X, #2 ?) -> 00000000 (not found)",
+           kernel);
   EXPECT_EQ(log.Count(expected), 1u) << log.Text();
 }
 

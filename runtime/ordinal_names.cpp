@@ -6,10 +6,8 @@ namespace {
 
 // Sorted by ordinal.
 constexpr OrdinalRow kKernelRows[] = {
-    {173, "__imp__KeTimeStampBundle"},
-    {344, "__imp__XboxKrnlVersion"},
-    {403, "__imp__XexExecutableModuleHandle"},
-    {430, "__imp__ExLoadedCommandLine"},
+    {173, "__imp__KeTimeStampBundle"},         {344, "__imp__XboxKrnlVersion"},
+    {403, "__imp__XexExecutableModuleHandle"}, {430, "__imp__ExLoadedCommandLine"},
     {448, "__imp__VdGpuClockInMHz"},
 };
 

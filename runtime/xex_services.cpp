@@ -1,7 +1,8 @@
 #include "runtime/xex_services.h"
 
-#include <mutex>
 #include <strings.h>
+
+#include <mutex>
 
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_memory.h"

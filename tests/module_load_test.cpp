@@ -50,16 +50,18 @@ bool HasMatch(const std::vector<std::string>& lines, const std::string& pattern)
 TEST(MainModuleLoad, MapsDefaultXexAndBindsItsDataImports) {
   Start s;
   const uint32_t entry = testkit::kGameAMain.code_base + 0x100;
-  s.WriteXex(testkit::MakeModuleXex(testkit::kGameAMain, entry,
-                                    {{"xboxkrnl.exe", {kRecordAt}}}, {{kRecordAt, 173}}));
+  s.WriteXex(testkit::MakeModuleXex(testkit::kGameAMain, entry, {{"xboxkrnl.exe", {kRecordAt}}},
+                                    {{kRecordAt, 173}}));
   testkit::ProgramResult r = s.Run();
   const std::vector<std::string> lines = Messages(r.output);
-  EXPECT_TRUE(HasMatch(lines, "loader: default\\.xex data import "
-                              "xboxkrnl\\.exe!__imp__KeTimeStampBundle \\(#173\\) at 82001040 -> "
-                              "[0-9A-F]{8}"))
+  EXPECT_TRUE(HasMatch(lines,
+                       "loader: default\\.xex data import "
+                       "xboxkrnl\\.exe!__imp__KeTimeStampBundle \\(#173\\) at 82001040 -> "
+                       "[0-9A-F]{8}"))
       << r.output;
-  EXPECT_TRUE(HasMatch(lines, "loader: default\\.xex mapped at 82000000 \\(20160 KB\\), [0-9]+ "
-                              "functions, entry 82240100"))
+  EXPECT_TRUE(HasMatch(lines,
+                       "loader: default\\.xex mapped at 82000000 \\(20160 KB\\), [0-9]+ "
+                       "functions, entry 82240100"))
       << r.output;
   EXPECT_TRUE(HasMatch(lines, "fs: disc = .*\\\\game, user data = .*\\\\userdata")) << r.output;
 }
@@ -68,8 +70,9 @@ TEST(MainModuleLoad, GameBMapsItsOwnBounds) {
   Start s("dravik12");
   s.WriteXex(testkit::MakeModuleXex(testkit::kGameBMain, testkit::kGameBMain.code_base));
   const std::vector<std::string> lines = Messages(s.Run().output);
-  EXPECT_TRUE(HasMatch(lines, "loader: default\\.xex mapped at 82000000 \\(29888 KB\\), [0-9]+ "
-                              "functions, entry 82380000"));
+  EXPECT_TRUE(HasMatch(lines,
+                       "loader: default\\.xex mapped at 82000000 \\(29888 KB\\), [0-9]+ "
+                       "functions, entry 82380000"));
   EXPECT_TRUE(HasMatch(lines, "fs: disc = .*"));
 }
 

@@ -1,6 +1,5 @@
 // Game B's table of imports by name and its one module.
 #include <gtest/gtest.h>
-
 #include <strings.h>
 
 #include "runtime/xex_imports.h"

@@ -7,7 +7,7 @@
 enum class DeviceRoot { kDisc = 0, kUserData = 1 };
 
 struct GuestDevice {
-  const char* prefix;     // lower case
+  const char* prefix;  // lower case
   DeviceRoot root;
   const char* subfolder;  // under the user-data folder; null for the disc
 };

@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DeviceTable,
     testing::Values(PathCase{"\\??\\game:\\a\\B.txt", Where::kDisc, L"/a/B.txt"},
                     PathCase{"GAME:\\a\\B.txt", Where::kDisc, L"/a/B.txt"},
-                    PathCase{"game:", Where::kDisc, L""},
-                    PathCase{"game:\\", Where::kDisc, L""},
+                    PathCase{"game:", Where::kDisc, L""}, PathCase{"game:\\", Where::kDisc, L""},
                     PathCase{"game:foo", Where::kDisc, L"/foo"},
                     PathCase{"d:\\x", Where::kDisc, L"/x"},
                     PathCase{"DVD:\\x\\y", Where::kDisc, L"/x/y"},
@@ -96,12 +95,12 @@ TEST_P(RefusedPath, GivesTheFailedResult) {
   EXPECT_FALSE(t.in_user_data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DotsAndDevices, RefusedPath,
-    testing::Values("game:\\data\\..\\x", "game:\\a..b", "hdd:\\..", "game:..\\x",
-                    "game:\\CON", "game:\\dir\\nul.txt", "hdd:\\COM1", "hdd:\\x\\lpt9.dat",
-                    "cache:\\AUX", "game:\\prn \\x", "game:\\Con.", "update:\\con:stream",
-                    "game:\\conout$", "game:/nul"));
+INSTANTIATE_TEST_SUITE_P(DotsAndDevices, RefusedPath,
+                         testing::Values("game:\\data\\..\\x", "game:\\a..b", "hdd:\\..",
+                                         "game:..\\x", "game:\\CON", "game:\\dir\\nul.txt",
+                                         "hdd:\\COM1", "hdd:\\x\\lpt9.dat", "cache:\\AUX",
+                                         "game:\\prn \\x", "game:\\Con.", "update:\\con:stream",
+                                         "game:\\conout$", "game:/nul"));
 
 TEST_F(GuestPaths, UnknownDeviceIsLoggedOncePerKey) {
   ConsoleCapture log;
@@ -222,8 +221,8 @@ uint32_t GuestString(const std::string& text) {
 TEST_F(GuestPaths, LinkImports) {
   ASSERT_TRUE(ReserveGuestMemory());
   ConsoleCapture log;
-  auto ctx = CallImport("ObCreateSymbolicLink",
-                        {GuestString("\\??\\Imp:\\"), GuestString("\\Device\\Harddisk0\\Partition1\\")});
+  auto ctx = CallImport("ObCreateSymbolicLink", {GuestString("\\??\\Imp:\\"),
+                                                 GuestString("\\Device\\Harddisk0\\Partition1\\")});
   EXPECT_EQ(ctx->r3, 0u);
   EXPECT_NE(log.Text().find("fs: link \"\\??\\Imp:\\\" -> \"\\Device\\Harddisk0\\Partition1\""),
             std::string::npos)

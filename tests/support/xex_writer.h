@@ -55,8 +55,8 @@ struct XexOptions {
   // the image in order); empty = found from the image's zero runs.
   std::vector<std::pair<uint32_t, uint32_t>> basic_blocks;
   uint32_t lzx_window_size = 0x8000;
-  uint32_t lzx_chunk_size = 0x8000;       // bytes of LZX stream per chunk
-  uint32_t lzx_chunks_per_block = 4;      // chunks per chain block
+  uint32_t lzx_chunk_size = 0x8000;   // bytes of LZX stream per chunk
+  uint32_t lzx_chunks_per_block = 4;  // chunks per chain block
 };
 
 // An image of options.image_size bytes with a PE header at 0 whose section
