@@ -12,7 +12,7 @@
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_memory_access.h"
 #include "gpu/command/gpu_register_file.h"
-#include "gpu/command/test_support/pm4_stream.h"
+#include "tests/support/pm4_stream.h"
 #include "gpu/gpu_endian.h"
 #include "gpu/video/renderer_calls_standin.h"
 #include "runtime/guest_bytes.h"

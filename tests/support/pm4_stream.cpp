@@ -1,4 +1,4 @@
-#include "gpu/command/test_support/pm4_stream.h"
+#include "tests/support/pm4_stream.h"
 
 #include <cstring>
 #include <stdexcept>
