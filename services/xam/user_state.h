@@ -1,0 +1,4 @@
+// The signed-in state of user 0.
+#pragma once
+
+bool UserSignedIn();
