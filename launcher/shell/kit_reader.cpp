@@ -12,6 +12,8 @@ KitReader::KitReader()
 KitReader::~KitReader() { ZSTD_freeDStream(stream_); }
 
 bool KitReader::Open(const std::filesystem::path& kit_file, uint64_t payload_offset) {
+  // Unbuffered: every read already asks for a whole input buffer.
+  file_.rdbuf()->pubsetbuf(nullptr, 0);
   file_.open(kit_file, std::ios::binary);
   if (!file_) return false;
   file_.seekg(static_cast<std::streamoff>(payload_offset));
