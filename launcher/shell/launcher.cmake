@@ -3,7 +3,8 @@
 # ui/ and goes into launcher.exe only.
 
 # Text conversions are shared with the host programs.
-target_sources(gv_launcher PRIVATE ${CMAKE_SOURCE_DIR}/runtime/text_convert.cpp)
+target_sources(gv_launcher PRIVATE ${CMAKE_SOURCE_DIR}/runtime/text_convert.cpp
+               ${CMAKE_SOURCE_DIR}/runtime/wine_check.cpp)
 # SDL's headers only (event numbers); gv_launcher does not link SDL.
 target_include_directories(gv_launcher PUBLIC ${DEPS}/sdl2/include/SDL2 ${DEPS}/sdl2/include)
 
@@ -33,6 +34,12 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.rc PROPE
 add_executable(launcher_window_tool ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/window_tool.cpp)
 target_link_options(launcher_window_tool PRIVATE -municode)
 set_target_properties(launcher_window_tool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# A stand-in for a game host program: records how it was started, writes a
+# log and ends with the exit code a test asks for.
+add_executable(launcher_standin_host ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/standin_host.cpp)
+target_link_options(launcher_standin_host PRIVATE -municode -static)
+set_target_properties(launcher_standin_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
 foreach(_mode first-run updated no-video)
   add_test(NAME launcher_window_${_mode}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/screen_test.sh
