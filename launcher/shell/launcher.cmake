@@ -49,3 +49,15 @@ foreach(_mode first-run updated no-video)
   set_tests_properties(launcher_window_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                        RESOURCE_LOCK xvfb_screen TIMEOUT 240)
 endforeach()
+
+# Playing game A from the launcher with the stand-in host, ending cleanly and
+# with a crash.
+foreach(_mode clean crash)
+  add_test(NAME launcher_game_run_${_mode}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/game_run_test.sh
+                   ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                   $<TARGET_FILE:launcher_window_tool> $<TARGET_FILE:launcher_standin_host>
+                   ${CMAKE_BINARY_DIR}/tests/launcher_game_run_${_mode}.png ${_mode})
+  set_tests_properties(launcher_game_run_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                       RESOURCE_LOCK xvfb_screen TIMEOUT 240)
+endforeach()
