@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 
@@ -50,12 +51,18 @@ void CentredText(ImDrawList* draw, ImFont* font, float size, float centre_x, flo
 void DrawPlaceholderCover(const LauncherState& state, const GameEntry& e, ImVec2 p0, ImVec2 p1, float s) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const float w = p1.x - p0.x, h = p1.y - p0.y;
-  draw->AddRectFilledMultiColor(p0, p1, e.color_top, e.color_top, e.color_bottom, e.color_bottom);
+  // A rounded white rectangle whose vertices are then shaded top to bottom:
+  // the gradient keeps the cover's rounded corners.
+  const int first_vertex = draw->VtxBuffer.Size;
+  draw->AddRectFilled(p0, p1, IM_COL32_WHITE, kRounding * s);
+  ImGui::ShadeVertsLinearColorGradientKeepAlpha(draw, first_vertex, draw->VtxBuffer.Size, p0, ImVec2(p0.x, p1.y),
+                                                e.color_top, e.color_bottom);
   for (int k = 1; k <= 5; ++k) {
     const float y = p0.y + h * k / 6.0f;
     draw->AddLine(ImVec2(p0.x + 12 * s, y), ImVec2(p1.x - 12 * s, y), IM_COL32(255, 255, 255, 40), 2 * s);
   }
-  draw->AddRectFilled(ImVec2(p0.x, p1.y - 16 * s), p1, e.color_stripe);
+  draw->AddRectFilled(ImVec2(p0.x, p1.y - 16 * s), p1, e.color_stripe, kRounding * s,
+                      ImDrawFlags_RoundCornersBottom);
 
   const float cx = p0.x + w / 2, cy = p0.y + h * 0.40f;
   const float a = 0.3f * w, b = 0.58f * a;
