@@ -5,10 +5,11 @@
 #include "launcher/service/game_log_excerpt.h"
 #include "launcher/service/reports.h"
 #include "launcher/shell/card_text.h"
+#include "runtime/text_convert.h"
 
 std::string CrashLogText(const GameEntry& entry) {
   if (entry.game_folder.empty()) return {};  // never a log of the launcher's own current folder
-  const std::filesystem::path host_log = entry.game_folder / std::filesystem::path(entry.host_log);
+  const std::filesystem::path host_log = entry.game_folder / Utf8ToWide(entry.host_log);
   std::string text = GameLogExcerpt(host_log, 200);
   const std::filesystem::path vkd3d_log = entry.game_folder / L"vkd3d.log";
   std::error_code ec;
@@ -27,7 +28,7 @@ void JudgeGameEnd(GameEntry& entry, uint32_t exit_code, int* pending_reports) {
   const std::filesystem::path report = WriteReport("crash", entry.title, entry.exe_path, entry.game_folder,
                                                    exit_code, std::string(), CrashLogText(entry));
   if (!entry.game_folder.empty()) {
-    KeepGameLog(report, entry.game_folder / std::filesystem::path(entry.host_log));
+    KeepGameLog(report, entry.game_folder / Utf8ToWide(entry.host_log));
   }
   *pending_reports = CountPendingReports();
   WakeReportSender();

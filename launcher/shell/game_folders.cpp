@@ -5,6 +5,7 @@
 
 #include "launcher/service/self_update.h"
 #include "launcher/shell/build_queue.h"
+#include "runtime/text_convert.h"
 
 namespace {
 
@@ -32,12 +33,12 @@ bool IsDevelopmentCopy(const fs::path& base) { return ReadVersion(base) == "dev"
 void RefreshGame(GameEntry& entry, const fs::path& base) {
   entry.exe_path.clear();
   entry.game_folder.clear();
-  const fs::path game_id = fs::path(entry.game_id);
-  const fs::path host = fs::path(entry.host_exe);
+  const fs::path game_id(Utf8ToWide(entry.game_id));
+  const fs::path host(Utf8ToWide(entry.host_exe));
   const fs::path parent = base.parent_path();
 
   std::vector<fs::path> candidates = {base / game_id, parent / game_id};
-  if (IsDevelopmentCopy(base)) candidates.push_back(parent.parent_path() / fs::path(entry.dev_folder));
+  if (IsDevelopmentCopy(base)) candidates.push_back(parent.parent_path() / Utf8ToWide(entry.dev_folder));
   for (const fs::path& c : candidates) {
     if (!IsDirectory(c / L"game")) continue;
     for (const fs::path& program : {c / host, c / L"out" / host}) {
