@@ -166,6 +166,22 @@ TEST(StartProcess, QuotedPathIsTheWholeCommandLine) {
   EXPECT_EQ(lines[2], "parent: " + std::to_string(GetCurrentProcessId()) + " launcher_shell_tests.exe");
 }
 
+// The launcher's handles stay its own: an inheritable event of the test
+// isn't there for the game to signal.
+TEST(StartProcess, InheritsNoHandles) {
+  testkit::TempFolder temp;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE event = CreateEventW(&sa, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  const std::wstring value = std::to_wstring(reinterpret_cast<uintptr_t>(event));
+  SetEnvironmentVariableW(L"GV_STANDIN_SIGNAL", value.c_str());
+  const Started s = RunStandIn(testkit::TestProgramFolder() / L"launcher_standin_host.exe", temp.path());
+  SetEnvironmentVariableW(L"GV_STANDIN_SIGNAL", nullptr);
+  EXPECT_FALSE(s.record.empty());
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(event);
+}
+
 TEST(StartProcess, FailuresGiveTheSystemErrorNumber) {
   testkit::TempFolder temp;
   void* process = nullptr;

@@ -9,10 +9,13 @@
 // working folder (the second line mentions "host video:"), and a few lines
 // into VKD3D_LOG_FILE when that is set. GV_STANDIN_SLEEP_MS waits before the
 // end; GV_STANDIN_EXIT is the exit code in hexadecimal (0 when unset).
+// GV_STANDIN_SIGNAL=N calls SetEvent on handle value N: a test's event is
+// signalled only when the stand-in inherited the test's handles.
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,6 +102,8 @@ int wmain() {
     const std::wstring vkd3d = Env(L"VKD3D_LOG_FILE");
     if (!vkd3d.empty()) WriteFile(vkd3d, "vkd3d line 1\nvkd3d line 2\n");
   }
+  const std::wstring signal = Env(L"GV_STANDIN_SIGNAL");
+  if (!signal.empty()) SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(_wtoi64(signal.c_str()))));
   const int sleep_ms = _wtoi(Env(L"GV_STANDIN_SLEEP_MS").c_str());
   if (sleep_ms > 0) Sleep(static_cast<DWORD>(sleep_ms));
   const std::wstring code = Env(L"GV_STANDIN_EXIT");
