@@ -58,6 +58,11 @@ void BuildSCode() {
                    {main.code_base + kAddOneOffset, &AddOne},
                    {main.code_base + kCallR3Offset, &CallR3},
                    {main.code_base + main.code_size - kLastWordOffset, &LastWord}};
+  size_t extra_count = 0;
+  const ExtraFunction* extra = ExtraFunctions(&extra_count);
+  for (size_t i = 0; i < extra_count; ++i) {
+    g_mappings[0].push_back({main.code_base + extra[i].offset, extra[i].fn});
+  }
   if (kModuleCount > 1) {
     g_mappings[1] = {{kModules[1].code_base + kSecondAddTwoOffset, &SecondAddTwo}};
   }
