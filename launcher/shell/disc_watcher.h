@@ -4,11 +4,12 @@
 #include <optional>
 #include <string>
 
-// One game's import as the cards see it.
+// One game's import as the cards show it. A game never imported reads as
+// not busy, progress 0, empty text.
 struct ImportStatus {
-  bool busy = false;     // an import of this game is running
-  float progress = 0;    // 0 to 1
-  std::string text;      // the reason after a failure, empty otherwise
+  bool busy = false;
+  float progress = 0;  // 0 to 1
+  std::string text;    // empty while running and after success; the reason after a failure
 };
 
 void SetIsoWanted(const std::string& game_id, bool wanted);
@@ -17,12 +18,13 @@ void StartIsoWatcher(const std::filesystem::path& base_folder);
 void StopIsoWatcher();
 void RescanIsos();
 void ImportChosenIso(const std::filesystem::path& image);
+// The system's file-open dialog for a disc image; empty when cancelled.
+// owner is the launcher window's native handle.
+std::filesystem::path ChooseIsoFile(void* owner);
+ImportStatus GetImportStatus(const std::string& game_id);
+// Whether the watcher is working on an image.
+bool IsImporting();
 // The id of a game whose import has finished since the last call.
 std::optional<std::string> TakeImportedGame();
 // The import's message for the footer line, empty when none.
 std::string GetImportMessage();
-ImportStatus GetImportStatus(const std::string& game_id);
-// Whether the watcher is working on a request.
-bool IsImporting();
-// The file-open dialog for a disc image; empty when the user cancels.
-std::filesystem::path ChooseIsoFile(void* owner_window);
