@@ -1,6 +1,7 @@
 // The copy of a disc into the game's folder: byte-identical files, the room
 // check, failures and stops that leave no half-made game behind, and the
-// removal of an old game.part that never follows a link.
+// removal of an old game.part that never follows a link, and a move into
+// place that keeps failing.
 #include <gmock/gmock.h>
 
 #include "launcher/shell/game_import_files.h"
@@ -207,6 +208,30 @@ TEST(GameImportFiles, InsideFolderIsDecidedOnTheWholePath) {
   EXPECT_FALSE(IsInsideFolder(part, part / L".." / L"game" / L"x"));
   EXPECT_FALSE(IsInsideFolder(part, L"C:\\base\\vosk12\\game.partx\\y"));
   EXPECT_FALSE(IsInsideFolder(part, L"D:\\other"));
+}
+
+TEST_F(IsoWatcherTest, APartHeldOpenUntilTheRetriesEndFailsTheMove) {
+  XdvdfsWriter writer;
+  writer.AddDefaultXex(testkit::kTitleGameA);
+  writer.AddSizedFile("huge.bin", 0x10000000, testkit::Fill::kHole);
+  Write(writer, DropFolder() / L"a.iso");
+  watcher_->SetWanted("vosk12", true);
+  watcher_->SetRenameRetry(20, 5);
+  watcher_->Start(Base());
+  ASSERT_TRUE(WaitFor([&] { return watcher_->Status("vosk12").progress > 0; }));
+  // A program with the folder open (and without letting it be deleted).
+  HANDLE held = CreateFileW(PartFolder(L"vosk12").wstring().c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WaitFor([&] { return !watcher_->Status("vosk12").busy; }));
+  CloseHandle(held);
+  const ImportStatus status = watcher_->Status("vosk12");
+  if (status.progress == 1.0f) GTEST_SKIP() << "this file system moves folders that are open";
+  EXPECT_EQ(status.text, "The files couldn't be moved into place.");
+  EXPECT_FALSE(std::filesystem::exists(GameFolder(L"vosk12")));
+  EXPECT_FALSE(std::filesystem::exists(PartFolder(L"vosk12") / L"huge.bin"));
+  EXPECT_FALSE(watcher_->TakeImported());
 }
 
 }  // namespace
