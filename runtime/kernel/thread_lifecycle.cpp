@@ -68,11 +68,10 @@ int HostPriorityFor(int32_t guest_priority) {
   return guest_priority >= 16 ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL;
 }
 
-void ApplyHostPriority(const kernel::GuestThread& thread) {
-  if (thread.host_thread_id == 0) return;  // GuestThreadStart applies it
-  HANDLE host = OpenThread(THREAD_SET_INFORMATION, FALSE, thread.host_thread_id);
-  if (host == nullptr) return;  // the host thread has ended
-  SetThreadPriority(host, HostPriorityFor(thread.priority));
+void ApplyHostPriority(uint32_t host_thread_id, int32_t guest_priority) {
+  HANDLE host = OpenThread(THREAD_SET_INFORMATION, FALSE, host_thread_id);
+  if (host == nullptr) return;
+  SetThreadPriority(host, HostPriorityFor(guest_priority));
   CloseHandle(host);
 }
 
