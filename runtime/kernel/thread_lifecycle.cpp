@@ -85,8 +85,8 @@ kernel::GuestThread* CreateGuestThread(uint32_t stack_size, uint32_t start_addre
   thread->xapi_startup = xapi_startup;
   thread->suspend_count = suspend_count;
   thread->log_name = name;
-  if (!BuildGuestThreadBlock(*thread, stack_size <= kMinimumGuestStack ? kMinimumGuestStack
-                                                                        : stack_size)) {
+  if (!BuildGuestThreadBlock(*thread,
+                             stack_size <= kMinimumGuestStack ? kMinimumGuestStack : stack_size)) {
     Log("kernel: no guest memory for thread %u (stack %X)", thread->id, stack_size);
     delete thread;  // not registered anywhere yet
     return nullptr;
