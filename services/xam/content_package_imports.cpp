@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "runtime/guest_arg.h"
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
@@ -145,7 +146,7 @@ uint32_t CreateContent(uint32_t user_index, uint32_t root_address, uint32_t data
 }  // namespace
 
 GUEST_IMPORT(XamContentCreateEx) {
-  const uint32_t overlapped = LoadBE32(GuestToHost(Arg(ctx.r1) + 84));
+  const uint32_t overlapped = GuestNinthArg(ctx.r1);
   ctx.r3 = CreateContent(Arg(ctx.r3), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7),
                          overlapped);
 }

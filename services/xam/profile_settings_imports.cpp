@@ -2,6 +2,7 @@
 // and a zero value, except the one the games ask for a number (100).
 #include <cstring>
 
+#include "runtime/guest_arg.h"
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
@@ -55,7 +56,7 @@ GUEST_IMPORT(XamUserReadProfileSettings) {
     ctx.r3 = kErrorInsufficientBuffer;
     return;
   }
-  const uint32_t overlapped = LoadBE32(GuestToHost(Arg(ctx.r1) + 84));
+  const uint32_t overlapped = GuestNinthArg(ctx.r1);
   if (xuid_count == 0 && !(user_index == 0 && UserSignedIn())) {
     ctx.r3 = CompleteOverlapped(overlapped, kErrorNoSuchUser, 0, 0xFFFFFFFF);
     return;
