@@ -191,4 +191,50 @@ TEST_F(ContentScenario, EnumerationCountsAndTheEnd) {
             "display_name=Shared\r\ncontent_type=00000001\r\ncreator=0000000000000000\r\n");
 }
 
+TEST_F(ContentScenario, TruncateCreatorThumbnailAndDevices) {
+  const std::vector<std::string> lines = Run({L"profile", L"packages"});
+  const std::vector<std::string> results = Results(lines);
+  const std::string xuid = Value(results, "profile: ").substr(0, 16);
+  const std::vector<std::string> expected = {
+      "profile: " + xuid + " Player",
+      "drive: mapped",
+      "truncate: 0 disposition 2 file gone",
+      "meta after truncate: First name",
+      "open without meta: 0 disposition 2",
+      "meta after open: Second name",
+      "creator user 0: 1 " + xuid,
+      "creator user 2: 1 0000000000000000",
+      "creator missing: 102",
+      "thumbnail: 0",
+      "thumbnail size 0: 0",
+      "thumbnail missing: 2",
+      "thumbnail bad name: 2",
+      "delete keeps thumbnail: 0 kept",
+      "device 1: 0 total 500000000 free 400000000 name He",
+      "device 2: 1167"};
+  EXPECT_EQ(results, expected) << output_;
+  EXPECT_TRUE(Logged(lines, "content: create 'Keep' as keep: (type 00000001, mode 5) -> opened"));
+  const std::wstring wxuid(xuid.begin(), xuid.end());
+  const std::filesystem::path type_folder =
+      Shared() / L"content" / wxuid / L"00000000" / L"00000001";
+  EXPECT_EQ(testkit::ReadWholeFile(type_folder / L"Keep.thumbnail.png"), "PNGDATA");
+  EXPECT_FALSE(std::filesystem::exists(type_folder / L"Keep.meta.ini"));
+  EXPECT_FALSE(std::filesystem::exists(Shared() / L"content" / L"0000000000000000" /
+                                       L"00000000" / L"00000001" / L"Common.thumbnail.png"));
+}
+
+TEST_F(ContentScenario, AggregateEnumeratorThroughTheMessage) {
+  const std::vector<std::string> results = Results(Run({L"profile", L"aggregate"}));
+  const std::string xuid = Value(results, "profile: ").substr(0, 16);
+  const std::vector<std::string> expected = {
+      "profile: " + xuid + " Player",
+      "private: 0 app FE message 2000E handle same",
+      "message: 0 written 1 name Common xuid " + xuid,
+      "message: 80070012 written 0 name Common xuid " + xuid,
+      "system enumerator offline: 18",
+      "unknown handle: 997 record 1627"};
+  EXPECT_EQ(results, expected) << output_;
+}
+
 }  // namespace
+

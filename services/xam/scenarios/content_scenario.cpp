@@ -15,6 +15,9 @@
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_memory.h"
 #include "runtime/process_exit.h"
+#include "runtime/text_convert.h"
+#include "services/fs/guest_paths.h"
+#include "services/profile_format/package_meta.h"
 #include "services/xam/content_messages.h"
 #include "services/xam/content_store.h"
 #include "services/xam/local_profile_store.h"
@@ -244,6 +247,137 @@ void StepEnumerate() {
   Print("unknown message: %X", HandleContentMessage(0x1234, 0));
 }
 
+uint32_t Creator(uint32_t user, uint32_t data, uint64_t* creator) {
+  PPCContext ctx = testkit::MakeGuestContext();
+  const uint32_t is_creator = testkit::GuestScratch(4);
+  const uint32_t xuid = testkit::GuestScratch(8);
+  ctx.r3 = user;
+  ctx.r4 = data;
+  ctx.r5 = is_creator;
+  ctx.r6 = xuid;
+  ctx.r7 = 0;
+  const uint32_t result = Call("XamContentGetCreator", ctx);
+  *creator = LoadBE64(GuestToHost(xuid));
+  return result == 0 ? LoadBE32(GuestToHost(is_creator)) : 100 + result;
+}
+
+uint32_t Thumbnail(uint32_t data, uint32_t image, uint32_t size) {
+  PPCContext ctx = testkit::MakeGuestContext();
+  ctx.r3 = 0;
+  ctx.r4 = data;
+  ctx.r5 = image;
+  ctx.r6 = size;
+  ctx.r7 = 0;
+  return Call("XamContentSetThumbnail", ctx);
+}
+
+// Truncate, lost .meta.ini, creator, thumbnail, devices, the guest drive.
+void StepPackages() {
+  const uint32_t save = ContentData(1, "Keep", u"First name");
+  Create(0, "keep", save, 1);
+  const std::filesystem::path folder = PackageFolder(0, ReadContentData(save));
+  const std::wstring mapped = HostPath("keep:\\x.bin");
+  const bool same = std::filesystem::path(mapped).make_preferred() == folder / L"x.bin";
+  Print("drive: %s", same ? "mapped" : WideToUtf8(mapped).c_str());
+  const uint32_t renamed = ContentData(1, "Keep", u"Second name");
+  FILE* f = _wfopen((folder / L"data.bin").c_str(), L"wb");
+  if (f) fclose(f);
+  Created c = Create(0, "keep", renamed, 5);
+  std::error_code ec;
+  Print("truncate: %u disposition %u file %s", c.result, c.disposition,
+        std::filesystem::exists(folder / L"data.bin", ec) ? "kept" : "gone");
+  Print("meta after truncate: %s",
+        IniValue(ReadIniFile(MetaFilePath(folder)), "display_name").c_str());
+  std::filesystem::remove(MetaFilePath(folder), ec);
+  c = Create(0, "keep", renamed, 3);
+  Print("open without meta: %u disposition %u", c.result, c.disposition);
+  Print("meta after open: %s",
+        IniValue(ReadIniFile(MetaFilePath(folder)), "display_name").c_str());
+  uint64_t creator = 0;
+  const uint32_t own = Creator(0, save, &creator);
+  Print("creator user 0: %u %016llX", own, static_cast<unsigned long long>(creator));
+  const uint32_t shared = ContentData(1, "Common", u"Common");
+  Create(2, "common", shared, 1);
+  const uint32_t other = Creator(2, shared, &creator);
+  Print("creator user 2: %u %016llX", other, static_cast<unsigned long long>(creator));
+  Print("creator missing: %u", Creator(0, ContentData(1, "Absent", u""), &creator));
+  const uint32_t image = testkit::GuestCString("PNGDATA");
+  Print("thumbnail: %u", Thumbnail(save, image, 7));
+  Print("thumbnail size 0: %u", Thumbnail(save, image, 0));
+  Print("thumbnail missing: %u", Thumbnail(ContentData(1, "Absent", u""), image, 7));
+  Print("thumbnail bad name: %u", Thumbnail(ContentData(1, "..", u""), image, 7));
+  Print("delete keeps thumbnail: %u %s", Delete(0, save),
+        std::filesystem::exists(ThumbnailFilePath(folder), ec) ? "kept" : "gone");
+  PPCContext ctx = testkit::MakeGuestContext();
+  const uint32_t data = testkit::GuestScratch(80);
+  ctx.r3 = 1;
+  ctx.r4 = data;
+  const uint32_t device = Call("XamContentGetDeviceData", ctx);
+  Print("device 1: %u total %llX free %llX name %c%c", device,
+        static_cast<unsigned long long>(LoadBE64(GuestToHost(data + 8))),
+        static_cast<unsigned long long>(LoadBE64(GuestToHost(data + 16))),
+        static_cast<char>(LoadBE16(GuestToHost(data + 24))),
+        static_cast<char>(LoadBE16(GuestToHost(data + 42))));
+  ctx.r3 = 2;
+  ctx.r4 = 0;
+  Print("device 2: %u", Call("XamContentGetDeviceState", ctx));
+}
+
+// The aggregate enumerator with the content message, and the system one.
+void StepAggregate() {
+  Create(0, "own", ContentData(1, "Own", u"Own"), 1);
+  Create(1, "c", ContentData(1, "Common", u"Common"), 1);
+  PPCContext ctx = testkit::MakeGuestContext();
+  const uint32_t handle = testkit::GuestScratch(4);
+  ctx.r3 = 0;
+  ctx.r4 = 1;
+  ctx.r5 = 1;
+  ctx.r6 = handle;
+  Call("XamContentAggregateCreateEnumerator", ctx);
+  const uint32_t h = LoadBE32(GuestToHost(handle));
+  const uint32_t state = testkit::GuestScratch(4);
+  ctx.r3 = h;
+  ctx.r4 = state;
+  const uint32_t lookup = Call("XamGetPrivateEnumStructureFromHandle", ctx);
+  const uint8_t* block = GuestToHost(LoadBE32(GuestToHost(state)));
+  Print("private: %X app %X message %X handle %s", lookup, LoadBE32(block),
+        LoadBE32(block + 4), LoadBE32(block + 24) == h ? "same" : "other");
+  const uint32_t params = testkit::GuestScratch(28);
+  const uint32_t buffer = testkit::GuestScratch(324);
+  const uint32_t written = testkit::GuestScratch(4);
+  StoreBE32(GuestToHost(params + 8), handle);
+  StoreBE32(GuestToHost(params + 12), buffer);
+  StoreBE32(GuestToHost(params + 16), 324);
+  StoreBE32(GuestToHost(params + 24), written);
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t result = HandleContentMessage(0x0002000E, params);
+    Print("message: %X written %u name %s xuid %016llX", result, LoadBE32(GuestToHost(written)),
+          testkit::ReadGuestCString(buffer + 264).c_str(),
+          static_cast<unsigned long long>(LoadBE64(GuestToHost(buffer + 312))));
+  }
+  const uint32_t other_handle = testkit::GuestScratch(4);
+  ctx.r3 = 0;
+  ctx.r4 = 0xFC;
+  ctx.r5 = 0x58039;
+  ctx.r6 = 0;
+  ctx.r7 = 0;
+  ctx.r8 = 1;
+  ctx.r10 = other_handle;
+  Call("XamCreateEnumeratorHandle", ctx);
+  const uint32_t count = testkit::GuestScratch(4);
+  ctx.r3 = LoadBE32(GuestToHost(other_handle));
+  ctx.r5 = buffer;
+  ctx.r6 = 324;
+  ctx.r7 = count;
+  ctx.r8 = 0;
+  Print("system enumerator offline: %u", Call("XamEnumerate", ctx));
+  ctx.r3 = 0x12345678;
+  const uint32_t overlapped = testkit::GuestScratch(28);
+  ctx.r8 = overlapped;
+  const uint32_t unknown = Call("XamEnumerate", ctx);
+  Print("unknown handle: %u record %u", unknown, LoadBE32(GuestToHost(overlapped)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,6 +389,8 @@ int main(int argc, char** argv) {
     if (step == "settings") StepSettings();
     if (step == "content") StepContent();
     if (step == "enumerate") StepEnumerate();
+    if (step == "packages") StepPackages();
+    if (step == "aggregate") StepAggregate();
   }
   EndProcess(0);
 }
