@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "net/online_settings.h"
+#include "runtime/guest_arg.h"
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
@@ -12,6 +13,7 @@
 #include "runtime/kernel/overlapped.h"
 #include "runtime/log.h"
 #include "services/xam/content_enum.h"
+#include "services/xam/guest_words.h"
 #include "services/xam/content_messages.h"
 #include "services/xam/local_profile_store.h"
 
@@ -26,24 +28,14 @@ constexpr uint32_t kAggregateItemSize = 312;
 constexpr uint32_t kServerRecordSize = 208;
 constexpr uint32_t kMessageItemSize = 324;
 
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
-
-void StoreWord(uint32_t address, uint32_t value) {
-  if (address != 0 && GuestRangeValid(address, 4)) StoreBE32(GuestToHost(address), value);
-}
-
-uint32_t LoadWord(uint32_t address) {
-  return (address != 0 && GuestRangeValid(address, 4)) ? LoadBE32(GuestToHost(address)) : 0;
-}
-
 }  // namespace
 
 GUEST_IMPORT(XamContentCreateEnumerator) {
-  const uint32_t user_index = Arg(ctx.r3);
-  const uint32_t device = Arg(ctx.r4);
-  const uint32_t type = Arg(ctx.r5);
+  const uint32_t user_index = GuestArg32(ctx.r3);
+  const uint32_t device = GuestArg32(ctx.r4);
+  const uint32_t type = GuestArg32(ctx.r5);
   auto* e = new ContentEnum();  // kernel objects live until the process ends
-  e->items_per_call = Arg(ctx.r7) ? Arg(ctx.r7) : 1;
+  e->items_per_call = GuestArg32(ctx.r7) ? GuestArg32(ctx.r7) : 1;
   if (device == 0 || device == kHardDriveDevice) {
     if (user_index == 0 || user_index == 255) {
       const uint64_t xuid = GetLocalProfile().xuid;
@@ -55,18 +47,18 @@ GUEST_IMPORT(XamContentCreateEnumerator) {
   }
   Log("content: enumerate user %u device %u type %08X flags %08X count %u -> %zu package(s), lr "
       "%08X",
-      user_index, device, type, Arg(ctx.r6), Arg(ctx.r7), e->items.size(), Arg(ctx.lr));
+      user_index, device, type, GuestArg32(ctx.r6), GuestArg32(ctx.r7), e->items.size(), GuestArg32(ctx.lr));
   const uint64_t buffer_size = uint64_t{e->items_per_call} * kContentDataSize;
-  StoreWord(Arg(ctx.r8), buffer_size > 0xFFFFFFFFull ? 0xFFFFFFFFu
+  StoreGuestWord(GuestArg32(ctx.r8), buffer_size > 0xFFFFFFFFull ? 0xFFFFFFFFu
                                                      : static_cast<uint32_t>(buffer_size));
-  StoreWord(Arg(ctx.r9), CreateHandle(e));
+  StoreGuestWord(GuestArg32(ctx.r9), CreateHandle(e));
   ctx.r3 = 0;
 }
 
 GUEST_IMPORT(XamContentAggregateCreateEnumerator) {
   const uint64_t owner = ctx.r3;
-  const uint32_t device = Arg(ctx.r4);
-  const uint32_t type = Arg(ctx.r5);
+  const uint32_t device = GuestArg32(ctx.r4);
+  const uint32_t type = GuestArg32(ctx.r5);
   auto* e = new ContentEnum();
   e->item_size = kAggregateItemSize;
   e->private_state = RuntimeHeapAlloc(28, 16);
@@ -82,15 +74,15 @@ GUEST_IMPORT(XamContentAggregateCreateEnumerator) {
       static_cast<unsigned long long>(owner), device, type, e->items.size());
   const uint32_t handle = CreateHandle(e);
   if (e->private_state != 0) StoreBE32(GuestToHost(e->private_state + 24), handle);
-  StoreWord(Arg(ctx.r6), handle);
+  StoreGuestWord(GuestArg32(ctx.r6), handle);
   ctx.r3 = 0;
 }
 
 GUEST_IMPORT(XamCreateEnumeratorHandle) {
   auto* e = new ContentEnum();
-  e->items_per_call = Arg(ctx.r8) ? Arg(ctx.r8) : 1;
-  e->private_state = RuntimeHeapAlloc(Arg(ctx.r7) ? Arg(ctx.r7) : 4, 16);
-  if (Arg(ctx.r5) == 0x58039 && Arg(ctx.r4) == 0xFC && IsOnline()) {
+  e->items_per_call = GuestArg32(ctx.r8) ? GuestArg32(ctx.r8) : 1;
+  e->private_state = RuntimeHeapAlloc(GuestArg32(ctx.r7) ? GuestArg32(ctx.r7) : 4, 16);
+  if (GuestArg32(ctx.r5) == 0x58039 && GuestArg32(ctx.r4) == 0xFC && IsOnline()) {
     std::vector<uint8_t> record(kServerRecordSize, 0);
     const uint32_t address = ServerAddress();
     std::memcpy(record.data(), &address, 4);
@@ -99,28 +91,28 @@ GUEST_IMPORT(XamCreateEnumeratorHandle) {
   }
   Log("content: system enumerator (app %X, messages %X/%X, %u-byte state, %u per call) -> %zu "
       "item(s), lr %08X",
-      Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7), Arg(ctx.r8), e->raw_items.size(),
-      Arg(ctx.lr));
-  StoreWord(Arg(ctx.r10), CreateHandle(e));
+      GuestArg32(ctx.r4), GuestArg32(ctx.r5), GuestArg32(ctx.r6), GuestArg32(ctx.r7), GuestArg32(ctx.r8), e->raw_items.size(),
+      GuestArg32(ctx.lr));
+  StoreGuestWord(GuestArg32(ctx.r10), CreateHandle(e));
   ctx.r3 = 0;
 }
 
 GUEST_IMPORT(XamGetPrivateEnumStructureFromHandle) {
-  ContentEnum* e = ContentEnumFromHandle(Arg(ctx.r3));
+  ContentEnum* e = ContentEnumFromHandle(GuestArg32(ctx.r3));
   const uint32_t state = e ? e->private_state : 0;
-  StoreWord(Arg(ctx.r4), state);
+  StoreGuestWord(GuestArg32(ctx.r4), state);
   ctx.r3 = state != 0 ? 0 : kStatusInvalidHandleValue;
 }
 
 GUEST_IMPORT(XamEnumerate) {
-  const uint32_t overlapped = Arg(ctx.r8);
-  ContentEnum* e = ContentEnumFromHandle(Arg(ctx.r3));
+  const uint32_t overlapped = GuestArg32(ctx.r8);
+  ContentEnum* e = ContentEnumFromHandle(GuestArg32(ctx.r3));
   if (!e) {
     ctx.r3 = CompleteOverlapped(overlapped, kErrorFunctionFailed, 0, 0xFFFFFFFF);
     return;
   }
-  const uint32_t buffer = Arg(ctx.r5);
-  const uint32_t size = Arg(ctx.r6);
+  const uint32_t buffer = GuestArg32(ctx.r5);
+  const uint32_t size = GuestArg32(ctx.r6);
   uint32_t n = std::min(size / e->item_size, e->items_per_call);
   if (n != 0 && (buffer == 0 || !GuestRangeValid(buffer, uint64_t{n} * e->item_size))) n = 0;
   uint32_t count = 0;
@@ -140,7 +132,7 @@ GUEST_IMPORT(XamEnumerate) {
     ++e->next_index;
     ++count;
   }
-  StoreWord(Arg(ctx.r7), count);
+  StoreGuestWord(GuestArg32(ctx.r7), count);
   const uint32_t result = count > 0 ? 0 : kErrorNoMoreFiles;
   ctx.r3 = overlapped ? CompleteOverlapped(overlapped, result, count, 0xFFFFFFFF) : result;
 }
@@ -152,7 +144,7 @@ uint32_t HandleContentMessage(uint32_t message, uint32_t parameter_block) {
   }
   if (!GuestRangeValid(parameter_block, 28)) return kHresultNoMoreFiles;
   const uint8_t* p = GuestToHost(parameter_block);
-  ContentEnum* e = ContentEnumFromHandle(LoadWord(LoadBE32(p + 8)));
+  ContentEnum* e = ContentEnumFromHandle(LoadGuestWord(LoadBE32(p + 8)));
   const uint32_t buffer = LoadBE32(p + 12);
   const uint32_t size = LoadBE32(p + 16);
   bool written = false;
@@ -166,6 +158,6 @@ uint32_t HandleContentMessage(uint32_t message, uint32_t parameter_block) {
     ++e->next_index;
     written = true;
   }
-  StoreWord(LoadBE32(p + 24), written ? 1 : 0);
+  StoreGuestWord(LoadBE32(p + 24), written ? 1 : 0);
   return written ? 0 : kHresultNoMoreFiles;
 }
