@@ -177,6 +177,24 @@ TEST_F(GuestThreads, RunsTheEntryAndEndsWithItsResult) {
   EXPECT_NE(text.find(line), std::string::npos) << text;
 }
 
+TEST_F(GuestThreads, NoGuestMemoryForTheBlockAnswersOutOfMemory) {
+  const uint32_t cells = RuntimeHeapAlloc(8, 8);
+  StoreBE32(GuestToHost(cells), 0xAAAA);
+  StoreBE32(GuestToHost(cells + 4), 0xBBBB);
+  ctx_.r3 = cells;
+  ctx_.r4 = 0xF0000000;  // far more than the runtime heap holds
+  ctx_.r5 = cells + 4;
+  ctx_.r6 = 0;
+  ctx_.r7 = recording_;
+  ctx_.r8 = 0;
+  ctx_.r9 = 0;
+  Import("ExCreateThread", ctx_);
+  EXPECT_EQ(ctx_.r3, kStatusNoMemory);
+  EXPECT_EQ(LoadBE32(GuestToHost(cells)), 0xAAAAu);
+  EXPECT_EQ(LoadBE32(GuestToHost(cells + 4)), 0xBBBBu);
+  EXPECT_EQ(CreateGuestThread(0xFFFFFFFF, recording_, 0, 0, 0, "thread"), nullptr);
+}
+
 TEST_F(GuestThreads, XapiStartupGetsTheStartAddressAndContext) {
   testkit::LogCapture log;
   const uint32_t handle = Create(0x82345678, 0x42, 0, recording_);

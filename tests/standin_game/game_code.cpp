@@ -4,6 +4,8 @@
 // that goes to the hook's host table slot, as generated code does), then the
 // game bodies, which count their runs and answer kBodyAnswer + N.
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -61,7 +63,14 @@ void BuildSCode() {
   size_t extra_count = 0;
   const ExtraFunction* extra = ExtraFunctions(&extra_count);
   for (size_t i = 0; i < extra_count; ++i) {
-    g_mappings[0].push_back({main.code_base + extra[i].offset, extra[i].fn});
+    const uint32_t guest = main.code_base + extra[i].offset;
+    for (const HookRow& hook : kHooks) {
+      if (hook.guest == guest) {
+        std::fprintf(stderr, "stand-in: scenario function at %08X is a hooked address\n", guest);
+        std::abort();
+      }
+    }
+    g_mappings[0].push_back({guest, extra[i].fn});
   }
   if (kModuleCount > 1) {
     g_mappings[1] = {{kModules[1].code_base + kSecondAddTwoOffset, &SecondAddTwo}};

@@ -13,8 +13,8 @@ constexpr uint32_t kCallR3Offset = 0x300;       // indirect call of r3 (through 
 constexpr uint32_t kLastWordOffset = 4;         // code base + code size - 4: r3 := 0x1A57
 // Functions of the threads scenario (tests/standin_game/scenarios/threads.cpp).
 constexpr uint32_t kWorkerOffset = 0x500;      // the second thread's entry
-constexpr uint32_t kApcRoutineOffset = 0x510;  // an APC routine
-constexpr uint32_t kDpcRoutineOffset = 0x520;  // a DPC routine
+constexpr uint32_t kApcRoutineOffset = 0x504;  // an APC routine
+constexpr uint32_t kDpcRoutineOffset = 0x508;  // a DPC routine (game B hooks 0x510)
 // The threads scenario answers this (hexadecimal; default 600D) when every
 // step worked, else 0xBAD00000 + the number of the first failed step.
 constexpr const char* kExitCodeVariable = "GV_STANDIN_EXIT";

@@ -3,7 +3,8 @@
 // event, contends with it for a critical section, takes a mutant after it,
 // waits for its semaphore release and for its end, runs an APC and a DPC,
 // and answers GV_STANDIN_EXIT (hexadecimal, default 600D) when every step
-// worked, else 0xBAD00000 + the first failed step.
+// worked, else 0xBAD00000 + the first failed step. The image must have a
+// TLS record whose template starts with the word 7E000000.
 #include <cstdlib>
 #include <initializer_list>
 
@@ -95,6 +96,10 @@ STANDIN_SCENARIO(threads) {
     return ok;
   };
   bool ok = true;
+
+  // The TLS area starts with the image's template (the demo image's first
+  // template word is 7E000000).
+  ok = ok && check(LoadBE32(base + LoadBE32(base + static_cast<uint32_t>(ctx.r13))) == 0x7E000000);
 
   // TLS: the slot's value belongs to this thread.
   const uint32_t slot = static_cast<uint32_t>(Import(ctx, base, "KeTlsAlloc", {}));
