@@ -20,7 +20,9 @@ class ContentScenario : public ::testing::Test {
     options.working_folder = local_.path();
     options.set_env[L"LOCALAPPDATA"] = local_.path().wstring();
     for (const auto& [name, value] : extra_env) options.set_env[name] = value;
-    options.remove_env = {L"VOSK_ONLINE", L"VOSK_ONLINE_NAME"};
+    for (const wchar_t* name : {L"VOSK_ONLINE", L"VOSK_ONLINE_NAME", L"VOSK_TULSK_HOST"}) {
+      if (!extra_env.count(name)) options.remove_env.push_back(name);
+    }
     if (!extra_env.count(L"VOSK_AUTOSIGNIN")) options.remove_env.push_back(L"VOSK_AUTOSIGNIN");
     const testkit::ProgramResult result =
         testkit::RunProgram(testkit::BuildBinFolder() / L"content_scenario.exe", options);
@@ -231,9 +233,25 @@ TEST_F(ContentScenario, AggregateEnumeratorThroughTheMessage) {
       "private: 0 app FE message 2000E handle same",
       "message: 0 written 1 name Common xuid " + xuid,
       "message: 80070012 written 0 name Common xuid " + xuid,
-      "system enumerator offline: 18",
+      "system enumerator: 18 count 0 first bytes 0.0.0.0",
       "unknown handle: 997 record 1627"};
   EXPECT_EQ(results, expected) << output_;
+}
+
+TEST_F(ContentScenario, OnlineModeUsesTheHashedNameAndTheServerRecord) {
+  const std::map<std::wstring, std::wstring> online = {{L"VOSK_AUTOSIGNIN", L"1"},
+                                                       {L"VOSK_ONLINE", L"1"},
+                                                       {L"VOSK_ONLINE_NAME", L"TwentyCharacterName!"},
+                                                       {L"VOSK_TULSK_HOST", L"10.1.2.3"}};
+  const std::vector<std::string> results = Results(Run({L"signin", L"aggregate"}, online));
+  EXPECT_EQ(Value(results, "state before: "), "2") << output_;
+  const std::string xuid = Value(results, "xuid after: 0 ");
+  EXPECT_EQ(xuid.substr(0, 4), "0009");
+  EXPECT_EQ(Value(results, "name: "), "0 TwentyCharacter");
+  EXPECT_EQ(Value(results, "system enumerator: "), "0 count 1 first bytes 10.1.2.3");
+  std::map<std::wstring, std::wstring> lower = online;
+  lower[L"VOSK_ONLINE_NAME"] = L"twentycharactername!";
+  EXPECT_EQ(Value(Results(Run({L"signin"}, lower)), "xuid after: 0 "), xuid);
 }
 
 }  // namespace

@@ -370,7 +370,11 @@ void StepAggregate() {
   ctx.r6 = 324;
   ctx.r7 = count;
   ctx.r8 = 0;
-  Print("system enumerator offline: %u", Call("XamEnumerate", ctx));
+  std::memset(GuestToHost(buffer), 0, 324);
+  const uint32_t system = Call("XamEnumerate", ctx);
+  const uint8_t* record = GuestToHost(buffer);
+  Print("system enumerator: %u count %u first bytes %u.%u.%u.%u", system,
+        LoadBE32(GuestToHost(count)), record[0], record[1], record[2], record[3]);
   ctx.r3 = 0x12345678;
   const uint32_t overlapped = testkit::GuestScratch(28);
   ctx.r8 = overlapped;
