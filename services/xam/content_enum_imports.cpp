@@ -47,7 +47,8 @@ GUEST_IMPORT(XamContentCreateEnumerator) {
   }
   Log("content: enumerate user %u device %u type %08X flags %08X count %u -> %zu package(s), lr "
       "%08X",
-      user_index, device, type, GuestArg32(ctx.r6), GuestArg32(ctx.r7), e->items.size(), GuestArg32(ctx.lr));
+      user_index, device, type, GuestArg32(ctx.r6), GuestArg32(ctx.r7), e->items.size(),
+      GuestArg32(ctx.lr));
   const uint64_t buffer_size = uint64_t{e->items_per_call} * kContentDataSize;
   StoreGuestWord(GuestArg32(ctx.r8), buffer_size > 0xFFFFFFFFull ? 0xFFFFFFFFu
                                                      : static_cast<uint32_t>(buffer_size));
@@ -91,8 +92,8 @@ GUEST_IMPORT(XamCreateEnumeratorHandle) {
   }
   Log("content: system enumerator (app %X, messages %X/%X, %u-byte state, %u per call) -> %zu "
       "item(s), lr %08X",
-      GuestArg32(ctx.r4), GuestArg32(ctx.r5), GuestArg32(ctx.r6), GuestArg32(ctx.r7), GuestArg32(ctx.r8), e->raw_items.size(),
-      GuestArg32(ctx.lr));
+      GuestArg32(ctx.r4), GuestArg32(ctx.r5), GuestArg32(ctx.r6), GuestArg32(ctx.r7),
+      GuestArg32(ctx.r8), e->raw_items.size(), GuestArg32(ctx.lr));
   StoreGuestWord(GuestArg32(ctx.r10), CreateHandle(e));
   ctx.r3 = 0;
 }
