@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kErrorNoSuchUser = 1317;
 
 std::atomic<bool> g_signed_in{std::getenv("VOSK_AUTOSIGNIN") != nullptr};  // AutoSignIn
-bool g_profile_logged = false;
+std::atomic<bool> g_profile_logged{false};
 
 bool UserZeroSignedIn(uint32_t user_index) { return user_index == 0 && g_signed_in.load(); }
 
@@ -36,8 +36,7 @@ bool UserSignedIn() { return g_signed_in.load(); }
 
 const LocalProfile& UserProfile() {
   const LocalProfile& profile = GetLocalProfile();
-  if (!g_profile_logged) {
-    g_profile_logged = true;
+  if (!g_profile_logged.exchange(true)) {
     Log("user: profile '%s' (XUID %016llX), from %s", profile.gamertag.c_str(),
         static_cast<unsigned long long>(profile.xuid),
         WideToAnsi(SharedDataDir().wstring()).c_str());
