@@ -14,6 +14,7 @@
 #include "runtime/guest_memory.h"
 #include "runtime/kernel/handle_table.h"
 #include "runtime/text_convert.h"
+#include "services/fs/archive_additions.h"
 #include "services/fs/guest_paths.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/run_program.h"
@@ -51,6 +52,7 @@ class FsFixture : public testing::Test {
   // Open host handles would keep the temporary folder from being removed.
   void TearDown() override {
     for (uint32_t handle : opened_) CloseObjectHandle(handle);
+    ReleaseAdditionsForTests();
   }
 
   std::filesystem::path Disc(const std::wstring& rel) const { return temp_.path() / L"disc" / rel; }
