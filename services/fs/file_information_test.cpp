@@ -2,6 +2,7 @@
 
 #include "runtime/guest_bytes.h"
 #include "services/fs/directory_listing.h"
+#include "services/fs/file_information.h"
 #include "services/fs/file_status.h"
 #include "services/fs/kfile.h"
 #include "services/fs/test_support/fs_fixture.h"
