@@ -1,0 +1,23 @@
+// Until the device-backed renderer exists, its entry points only record what
+// they were given; tests read the record.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "gpu/command/draw_packet.h"
+
+struct RecordedShaderLoad {
+  uint32_t type;
+  std::vector<uint32_t> words;
+};
+
+struct RendererCallRecord {
+  std::vector<DrawPacket> draws;            // the last 256 at most
+  std::vector<RecordedShaderLoad> shaders;  // the last 64 at most
+  std::vector<uint32_t> frame_ends;         // the last 256 at most
+  uint64_t draw_count = 0, shader_count = 0, frame_end_count = 0;
+};
+
+// A copy taken under the record's lock.
+RendererCallRecord RecordedRendererCalls();
+void ClearRecordedRendererCalls();

@@ -1,4 +1,0 @@
-#include "runtime/pending/pending_step.h"
-#include "runtime/startup_steps.h"
-
-void InstallD3dHooks() { PendingStepFails("InstallD3dHooks"); }
