@@ -124,3 +124,14 @@ ArchiveAddition* LookupAddition(const std::wstring& archive_host_path) {
   entry = LoadAddition(archive_host_path, stem);
   return entry;
 }
+
+void ReleaseAdditionsForTests() {
+  std::lock_guard<SrwMutex> hold(AdditionMutex);
+  for (auto& [key, addition] : AdditionCache()) {
+    if (addition != nullptr) {
+      CloseHandle(addition->file);
+      delete addition;
+    }
+  }
+  AdditionCache().clear();
+}

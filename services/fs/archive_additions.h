@@ -13,3 +13,7 @@ ArchiveAddition* LookupAddition(const std::wstring& archive_host_path);
 // Reads at most `size` bytes at `offset` of a host file; the count read, or
 // -1 with the error in *error.
 int64_t ReadHostAt(HANDLE file, uint64_t offset, void* out, uint32_t size, DWORD* error);
+
+// Closes every addition file and forgets every lookup. For tests that remove
+// their folders: no open file may use an addition afterwards.
+void ReleaseAdditionsForTests();

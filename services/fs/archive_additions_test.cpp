@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "runtime/guest_bytes.h"
+#include "services/fs/archive_additions_format.h"
+#include "services/fs/file_mod_hooks.h"
+#include "services/fs/file_status.h"
+#include "services/fs/kfile.h"
+#include "services/fs/preview_patch.h"
+#include "services/fs/test_support/fs_fixture.h"
+#include "tests/support/addition_writer.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using fstest::FsFixture;
+using fstest::Pattern;
+
+constexpr uint64_t kBase = 3000;     // disc archive size
+constexpr uint64_t kAligned = 4096;  // payload start in the combined archive
+
+std::vector<uint8_t> g_picture;  // what the picture source answers for id 901
+bool PictureSource(uint32_t id, std::vector<uint8_t>& out) {
+  if (id != 901 || g_picture.empty()) return false;
+  out = g_picture;
+  return true;
+}
+
+class Additions : public FsFixture {
+ protected:
+  void SetUp() override {
+    FsFixture::SetUp();
+    WriteFile(Disc(L"qkl_fe.AST"), disc_);
+    spec_.base_size = kBase;
+    spec_.aligned_base = kAligned;
+    spec_.header = Pattern(64, 200);
+    spec_.payload = Pattern(2000, 77);
+  }
+  void TearDown() override {
+    SetPreviewPictureSource(nullptr);
+    g_picture.clear();
+    FsFixture::TearDown();
+  }
+  void WriteAddition() { testkit::WriteAdditionFile(User(L"addons/qkl_fe.add"), spec_); }
+  uint64_t Combined() const { return kAligned + spec_.payload.size(); }
+  // The combined archive as the guest should see it.
+  std::vector<uint8_t> Expected() const {
+    std::vector<uint8_t> c(Combined(), 0);
+    std::copy(spec_.header.begin(), spec_.header.end(), c.begin());
+    std::copy(disc_.begin() + 64, disc_.end(), c.begin() + 64);
+    std::copy(spec_.payload.begin(), spec_.payload.end(), c.begin() + kAligned);
+    return c;
+  }
+  std::vector<uint8_t> ReadAll(uint32_t h, uint64_t at, uint32_t n) {
+    const uint32_t buffer = testkit::GuestScratch(n + 16);
+    const fstest::IoAnswer a = Read(h, buffer, n, at);
+    return Bytes(buffer, a.information);
+  }
+
+  std::vector<uint8_t> disc_ = Pattern(kBase, 5);
+  testkit::AdditionSpec spec_;
+};
+
+TEST_F(Additions, ReadsServeHeaderDiscZerosAndPayload) {
+  WriteAddition();
+  testkit::LogCapture log;
+  const uint32_t h = Open("game:\\qkl_fe.AST").handle;
+  EXPECT_EQ(log.Count("fs: additions to qkl_fe: 0 MB, 0 previews"), 1u);
+  const std::vector<uint8_t> want = Expected();
+  auto slice = [&](uint64_t at, uint64_t n) {
+    return std::vector<uint8_t>(want.begin() + at, want.begin() + at + n);
+  };
+  EXPECT_EQ(ReadAll(h, 10, 100), slice(10, 100));
+  EXPECT_EQ(ReadAll(h, 2900, 1500), slice(2900, 1500));  // disc, zeros, payload
+  EXPECT_EQ(ReadAll(h, 0, static_cast<uint32_t>(Combined()) + 100), want);  // short at the end
+  EXPECT_EQ(Read(h, testkit::GuestScratch(16), 16, Combined()).status, kStatusEndOfFile);
+  EXPECT_EQ(GuestFileSize(*FileFromHandle(h)), Combined());
+}
+
+TEST_F(Additions, ForeignOrInconsistentAdditionsAreNotUsed) {
+  spec_.base_size = kBase + 1;
+  WriteAddition();
+  testkit::LogCapture log;
+  const uint32_t h = Open("game:\\qkl_fe.AST").handle;
+  EXPECT_EQ(log.Count("don't belong to this archive, not used"), 1u);
+  EXPECT_EQ(ReadAll(h, 0, 100), std::vector<uint8_t>(disc_.begin(), disc_.begin() + 100));
+  // A matching addition put in place later is not picked up.
+  spec_.base_size = kBase;
+  WriteAddition();
+  EXPECT_EQ(FileFromHandle(Open("game:\\qkl_fe.AST").handle)->addition, nullptr);
+
+  // Payload start before the end of the disc archive: refused.
+  WriteFile(Disc(L"qkl_two.AST"), disc_);
+  spec_.aligned_base = kBase - 100;
+  testkit::WriteAdditionFile(User(L"addons/qkl_two.add"), spec_);
+  EXPECT_EQ(FileFromHandle(Open("game:\\qkl_two.AST").handle)->addition, nullptr);
+  EXPECT_EQ(log.Count("don't belong to this archive, not used"), 2u);
+}
+
+TEST_F(Additions, ArchivesWithOneStemInTwoFoldersDoNotShare) {
+  WriteAddition();
+  WriteFile(Disc(L"other/qkl_fe.AST"), Pattern(500, 3));
+  const uint32_t plain = Open("game:\\other\\qkl_fe.AST").handle;
+  const uint32_t extended = Open("game:\\qkl_fe.AST").handle;
+  EXPECT_EQ(FileFromHandle(plain)->addition, nullptr);
+  ASSERT_NE(FileFromHandle(extended)->addition, nullptr);
+  EXPECT_EQ(ReadAll(plain, 0, 10), Pattern(10, 3));
+}
+
+TEST_F(Additions, OtherDiscFilesHaveNone) {
+  WriteFile(Disc(L"fe.AST"), disc_);
+  testkit::WriteAdditionFile(User(L"addons/fe.add"), spec_);
+  EXPECT_EQ(FileFromHandle(Open("game:\\fe.AST").handle)->addition, nullptr);
+}
+
+class Previews : public Additions {
+ protected:
+  // A placeholder stream of `size` bytes at payload offset 100.
+  void WritePlaceholder(size_t size, const std::string& previews_line) {
+    placeholder_ = testkit::StoredZlibStream(std::vector<uint8_t>(size, 0xEE));
+    spec_.payload.resize(100 + placeholder_.size() + 50, 0x11);
+    std::copy(placeholder_.begin(), placeholder_.end(), spec_.payload.begin() + 100);
+    WriteAddition();
+    WriteFile(User(L"addons/previews.txt"),
+              std::vector<uint8_t>(previews_line.begin(), previews_line.end()));
+  }
+  std::string Line(uint32_t id, uint64_t offset, size_t size) const {
+    return "qkl_other 901 0 10 10\nqkl_fe " + std::to_string(id) + " " + std::to_string(offset) +
+           " " + std::to_string(placeholder_.size()) + " " + std::to_string(size) + "\n";
+  }
+  std::vector<uint8_t> placeholder_;
+};
+
+TEST_F(Previews, PicturesFillThePlaceholderWithItsChecksum) {
+  placeholder_ = testkit::StoredZlibStream(std::vector<uint8_t>(300, 0xEE));
+  WritePlaceholder(300, Line(901, kAligned + 100, 300));
+  g_picture = Pattern(300, 42);
+  SetPreviewPictureSource(&PictureSource);
+  const uint32_t h = Open("game:\\qkl_fe.AST").handle;
+  ASSERT_EQ(FileFromHandle(h)->addition->previews.size(), 1u);
+  const std::vector<uint8_t> stream = testkit::StoredZlibStream(g_picture);
+  EXPECT_EQ(ReadAll(h, kAligned + 100, static_cast<uint32_t>(stream.size())), stream);
+  // A read that starts inside the stream patches only its own bytes.
+  std::vector<uint8_t> part = ReadAll(h, kAligned + 150, 100);
+  EXPECT_EQ(part, std::vector<uint8_t>(stream.begin() + 50, stream.begin() + 150));
+  EXPECT_EQ(ReadAll(h, kAligned + 90, 10),
+            std::vector<uint8_t>(spec_.payload.begin() + 90, spec_.payload.begin() + 100));
+}
+
+TEST_F(Previews, StaleLinesAndWrongSizedPicturesLeaveTheBytes) {
+  placeholder_ = testkit::StoredZlibStream(std::vector<uint8_t>(300, 0xEE));
+  // The line points 3 bytes past the stream: those bytes are no stored block.
+  WritePlaceholder(300, Line(901, kAligned + 103, 300));
+  g_picture = Pattern(300, 42);
+  SetPreviewPictureSource(&PictureSource);
+  testkit::LogCapture log;
+  const uint32_t h = Open("game:\\qkl_fe.AST").handle;
+  EXPECT_EQ(FileFromHandle(h)->addition->previews.size(), 0u);
+  EXPECT_EQ(log.Count("fs: preview 901 of qkl_fe doesn't match the additions, not used"), 1u);
+  EXPECT_EQ(ReadAll(h, kAligned + 100, static_cast<uint32_t>(placeholder_.size())), placeholder_);
+}
+
+TEST(PreviewPatch, AdlerAndMultiBlockStreams) {
+  const uint8_t text[] = {'W', 'i', 'k', 'i', 'p', 'e', 'd', 'i', 'a'};
+  EXPECT_EQ(Adler32(text, sizeof text), 0x11E60398u);
+  const std::vector<uint8_t> picture = Pattern(140000, 9);  // three blocks
+  const std::vector<uint8_t> stream = testkit::StoredZlibStream(picture);
+  Preview p{903, 1000, stream.size(), picture.size()};
+  EXPECT_EQ(StoredStreamLength(picture.size()), stream.size());
+  EXPECT_TRUE(StoredStreamMatches(testkit::StoredZlibStream(std::vector<uint8_t>(140000)).data(),
+                                  7, p));
+  std::vector<uint8_t> out = testkit::StoredZlibStream(std::vector<uint8_t>(140000, 0xEE));
+  PatchPreview(p, picture, Adler32(picture.data(), picture.size()), 1000, 1000 + out.size(),
+               out.data());
+  EXPECT_EQ(out, stream);
+  Preview wrong = p;
+  wrong.picture_size = 1000;
+  EXPECT_FALSE(StoredStreamMatches(stream.data(), 7, wrong));
+}
+
+TEST(AdditionFormat, PreviewLinesAndHead) {
+  const std::string text = "qkl_a 900 10 20 30\nqkl_b 901 1 2 3\nqkl_a 902 4 5 6\nbroken x\nqkl_a 903 7 8 9\n";
+  const std::vector<Preview> p = ParsePreviewsText(text, "qkl_a");
+  ASSERT_EQ(p.size(), 2u);  // reading stops at the broken line
+  EXPECT_EQ(p[1].picture_id, 902u);
+  EXPECT_EQ(p[1].picture_size, 6u);
+  uint8_t bytes[88] = {'V', 'O', 'S', 'K', 'A', 'D', 'D', '1', 0x10};
+  AdditionHead head;
+  EXPECT_TRUE(ParseAdditionHead(bytes, sizeof bytes, head));
+  EXPECT_EQ(head.base_size, 0x10u);
+  bytes[7] = '2';
+  EXPECT_FALSE(ParseAdditionHead(bytes, sizeof bytes, head));
+  EXPECT_FALSE(AdditionSizesConsistent(AdditionHead{100, 4096, {}}, 87));
+  EXPECT_TRUE(AdditionSizesConsistent(AdditionHead{100, 4096, {}}, 88));
+  EXPECT_FALSE(AdditionSizesConsistent(AdditionHead{~0ull - 10, ~0ull - 5, {}}, 1000));
+}
+
+}  // namespace
