@@ -46,3 +46,40 @@ inline uint64_t SwapRedBluePair(uint64_t v) {
   return ((v >> 16) & 0x000000FF000000FFull) | (v & 0xFF00FF00FF00FF00ull) |
          ((v & 0x000000FF000000FFull) << 16);
 }
+
+// The pair swap with the mode (and the red/blue exchange, done before the
+// swap) fixed at compile time, for row loops.
+template <uint32_t Mode, bool SwapRB>
+inline uint64_t TransformPairT(uint64_t v) {
+  if constexpr (Mode == 2 && SwapRB) {
+    // r g b a -> a r g b: each word rotated left by one byte.
+    return ((v << 8) & 0xFFFFFF00FFFFFF00ull) | ((v >> 24) & 0x000000FF000000FFull);
+  }
+  if constexpr (SwapRB) v = SwapRedBluePair(v);
+  if constexpr (Mode == 1) {
+    return ((v >> 8) & 0x00FF00FF00FF00FFull) | ((v << 8) & 0xFF00FF00FF00FF00ull);
+  } else if constexpr (Mode == 2) {
+    const uint64_t r = __builtin_bswap64(v);
+    return (r >> 32) | (r << 32);
+  } else if constexpr (Mode == 3) {
+    return ((v >> 16) & 0x0000FFFF0000FFFFull) | ((v << 16) & 0xFFFF0000FFFF0000ull);
+  } else {
+    return v;
+  }
+}
+
+// Calls f.template operator()<Mode, SwapRB>() with the runtime values made
+// compile-time ones.
+template <typename F>
+inline void DispatchEndian(uint32_t mode, bool swap_rb, F&& f) {
+  switch ((mode & 3) | (swap_rb ? 4 : 0)) {
+    case 0: return f.template operator()<0, false>();
+    case 1: return f.template operator()<1, false>();
+    case 2: return f.template operator()<2, false>();
+    case 3: return f.template operator()<3, false>();
+    case 4: return f.template operator()<0, true>();
+    case 5: return f.template operator()<1, true>();
+    case 6: return f.template operator()<2, true>();
+    default: return f.template operator()<3, true>();
+  }
+}

@@ -10,6 +10,7 @@
 #include "runtime/host_table.h"
 #include "runtime/startup_steps.h"
 #include "tests/standin_game/standin_layout.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shader_archive_writer.h"
 #include "tests/support/standin_game.h"
@@ -91,4 +92,17 @@ TEST(StandinShaders, BuildsEmptyArchiveIsTheWritersOutput) {
   EXPECT_EQ(built, testkit::MakeShaderArchive({}));
 }
 
+}  // namespace
+
+namespace {
+void LateHook(PPCContext& ctx, uint8_t*) { ctx.r3 = 1; }
+
+TEST(GuestHooks, RegistrationAfterTheTableIsMadeIsReportedAndNotUsed) {
+  ASSERT_NE(HostTable(), nullptr);
+  testkit::LogCapture log;
+  RegisterGuestHook(0x8235C468, &LateHook, "LateHook");
+  EXPECT_EQ(log.Count("hooks: LateHook for 8235C468 comes after the host table was made"), 1u);
+  EXPECT_EQ(FindGuestHook(0x8235C468), nullptr);
+  EXPECT_EQ(HostTable()[314], reinterpret_cast<const void*>(&CallOriginal<7>));
+}
 }  // namespace

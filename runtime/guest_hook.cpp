@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "runtime/host_table.h"
 #include "runtime/log.h"
 
 namespace {
@@ -18,6 +19,11 @@ std::map<uint32_t, Registered>& Registry() {
 }  // namespace
 
 void RegisterGuestHook(uint32_t guest_address, PPCFunc* body, const char* name) {
+  if (HostTableMade()) {
+    Log("hooks: %s for %08X comes after the host table was made and is not used", name,
+        guest_address);
+    return;
+  }
   auto [it, fresh] = Registry().insert({guest_address, {body, name}});
   if (!fresh && it->second.body != body) {
     // Two bodies for one function is a build mistake; keep the first so the

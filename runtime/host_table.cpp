@@ -1,5 +1,6 @@
 #include "runtime/host_table.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -54,8 +55,14 @@ std::vector<const void*> Build() {
   return table;
 }
 
+std::atomic<bool> g_made{false};
+
 const std::vector<const void*>& Table() {
-  static const std::vector<const void*> table = Build();
+  static const std::vector<const void*> table = [] {
+    std::vector<const void*> t = Build();
+    g_made.store(true);
+    return t;
+  }();
   return table;
 }
 }  // namespace
@@ -66,6 +73,7 @@ HostTimeBaseRegistrar::HostTimeBaseRegistrar(HostTimeBase time_base) {
 
 const void* const* HostTable() { return Table().data(); }
 size_t HostTableSize() { return Table().size(); }
+bool HostTableMade() { return g_made.load(); }
 
 PPCFunc* HostTableImport(const char* name) {
   const GameBinding& game = ThisGameBinding();

@@ -15,6 +15,8 @@
 // Built on first use (after every static registration) and read-only after.
 const void* const* HostTable();
 size_t HostTableSize();
+// Whether the table has been made (registrations after that are not used).
+bool HostTableMade();
 
 // What the host table holds for an import name (its registered
 // implementation or its counted stub), null when the game's list does not

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <mutex>
 
+// Constant-initialised: "no slot" before any static initialiser runs.
+uint32_t log_detail::g_ring_slot = 0xFFFFFFFFu;
+
 namespace {
 
 uint64_t g_clock_start_ns = 0;
@@ -20,32 +23,12 @@ struct ThreadIdentity {
   EventRing ring{};
 };
 thread_local ThreadIdentity t_identity;
-// thread_local is emulated on this toolchain (a library call per access), too
-// slow for RecordEvent on every indirect call: the hot paths keep the
-// identity's address in a native TLS slot, filled on a thread's first use.
-struct TlsSlot {
-  DWORD index = TlsAlloc();
+// The ring's address for RecordEvent's fast path (runtime/log.h). Until the
+// slot is taken (earliest static initialisers) the index reads as none.
+struct RingSlotTaker {
+  RingSlotTaker() { log_detail::g_ring_slot = TlsAlloc(); }
 };
-TlsSlot g_identity_slot __attribute__((init_priority(101)));
-// The first 64 slots lie in the thread's TEB (TlsSlots, offset 0x1480 on
-// x64); reading them there is what TlsGetValue does, without the call.
-inline void* IdentitySlotValue() {
-  const DWORD i = g_identity_slot.index;
-  if (i < 64) {
-    void* value;
-    asm("movq %%gs:(%1), %0" : "=r"(value) : "r"(uint64_t{0x1480} + 8 * i));
-    return value;
-  }
-  return TlsGetValue(i);
-}
-inline ThreadIdentity& Identity() {
-  void* p = IdentitySlotValue();
-  if (!p) [[unlikely]] {
-    p = &t_identity;
-    TlsSetValue(g_identity_slot.index, p);
-  }
-  return *static_cast<ThreadIdentity*>(p);
-}
+RingSlotTaker g_ring_slot_taker __attribute__((init_priority(101)));
 
 struct ClockStarter {
   ClockStarter() { StartLogClock(); }
@@ -147,13 +130,15 @@ void FlushLog() {
 const char* CurrentThreadName() { return t_identity.name; }
 void SetCurrentThreadName(const char* name) { t_identity.name = name; }
 
-void RecordEvent(const char* what, uint32_t a, uint32_t b) {
-  EventRing& ring = Identity().ring;
-  ring.entries[ring.counter % 32] = {what, a, b};
-  ring.counter++;
+EventRing& log_detail::CurrentEventRingSlow() {
+  if (g_ring_slot == TLS_OUT_OF_INDEXES) return t_identity.ring;
+  EventRing* ring = static_cast<EventRing*>(TlsGetValue(g_ring_slot));
+  if (!ring) {
+    ring = &t_identity.ring;
+    TlsSetValue(g_ring_slot, ring);
+  }
+  return *ring;
 }
-
-EventRing& CurrentEventRing() { return Identity().ring; }
 
 std::vector<EventEntry> EventsOldestFirst(const EventRing& ring) {
   std::vector<EventEntry> out;

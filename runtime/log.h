@@ -48,8 +48,30 @@ struct EventRing {
   uint32_t counter;  // events ever recorded; next slot = counter % 32
 };
 
-void RecordEvent(const char* what, uint32_t a, uint32_t b);
-EventRing& CurrentEventRing();
+// The calling thread's ring. thread_local is emulated on this toolchain (a
+// library call per access), too slow for an event on every indirect call, so
+// each thread's ring address sits in a native TLS slot: for the first 64
+// slots a single load from the thread's TEB (TlsSlots, offset 0x1480 on x64).
+namespace log_detail {
+extern uint32_t g_ring_slot;          // the TLS index, taken before main
+EventRing& CurrentEventRingSlow();    // a thread's first use, or a high index
+}  // namespace log_detail
+
+inline EventRing& CurrentEventRing() {
+  const uint32_t i = log_detail::g_ring_slot;
+  if (i < 64) [[likely]] {
+    EventRing* ring;
+    asm("movq %%gs:(%1), %0" : "=r"(ring) : "r"(uint64_t{0x1480} + 8 * uint64_t{i}));
+    if (ring) [[likely]] return *ring;
+  }
+  return log_detail::CurrentEventRingSlow();
+}
+
+inline void RecordEvent(const char* what, uint32_t a, uint32_t b) {
+  EventRing& ring = CurrentEventRing();
+  ring.entries[ring.counter % 32] = {what, a, b};
+  ring.counter++;
+}
 // The recorded events of a ring, oldest first, empty entries skipped.
 std::vector<EventEntry> EventsOldestFirst(const EventRing& ring);
 

@@ -15,12 +15,18 @@ std::wstring ToWide(unsigned code_page, const std::string& text) {
 std::wstring AnsiToWide(const std::string& text) { return ToWide(CP_ACP, text); }
 std::wstring Utf8ToWide(const std::string& text) { return ToWide(CP_UTF8, text); }
 
-std::string WideToUtf8(const std::wstring& text) {
+namespace {
+std::string ToNarrow(unsigned code_page, const std::wstring& text) {
   if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+  int n = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                               nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+  WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                       nullptr, nullptr);
   return out;
 }
+}  // namespace
+
+std::string WideToAnsi(const std::wstring& text) { return ToNarrow(CP_ACP, text); }
+
+std::string WideToUtf8(const std::wstring& text) { return ToNarrow(CP_UTF8, text); }

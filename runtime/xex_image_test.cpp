@@ -58,7 +58,8 @@ std::vector<uint8_t> SampleImage() {
   std::vector<uint8_t> image = testkit::MakePeImage(0x10000);
   for (size_t i = 0x8000; i < 0x10000; ++i) image[i] = static_cast<uint8_t>(i * 7 + 1);
   testkit::PutImageWord(image, kBase, kThunkAt, 0x01000000 | 0x01C8);
-  for (uint32_t w = 1; w < 4; ++w) testkit::PutImageWord(image, kBase, kThunkAt + 4 * w, 0xDEADBEEF);
+  for (uint32_t w = 1; w < 4; ++w)
+    testkit::PutImageWord(image, kBase, kThunkAt + 4 * w, 0xDEADBEEF);
   testkit::PutImageWord(image, kBase, kDataAt, 0x000000AD);
   testkit::PutImageWord(image, kBase, kDescriptorAt, 0x00000010);
   testkit::PutImageWord(image, kBase, kSecondThunkAt, 0x01000010);
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Compression, XexRoundTrip,
                                          XexCompression::kLzx));
 
 TEST(XexParse, ThunkAndDataRecordBytes) {
-  const std::vector<uint8_t> file = testkit::WriteXex(SampleOptions(XexCompression::kPlain), SampleImage());
+  const std::vector<uint8_t> file =
+      testkit::WriteXex(SampleOptions(XexCompression::kPlain), SampleImage());
   ParsedImage image = ParseXex(file.data(), file.size());
   ASSERT_FALSE(image.empty());
   const uint8_t thunk[16] = {0x60, 0, 0, 0, 0x60, 0, 0, 0, 0x60, 0, 0, 0, 0x4E, 0x80, 0, 0x20};
@@ -201,7 +203,8 @@ void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
 class XexRefused : public testing::TestWithParam<BadFile> {};
 
 TEST_P(XexRefused, GivesAnEmptyImage) {
-  std::vector<uint8_t> file = testkit::WriteXex(SampleOptions(GetParam().compression), SampleImage());
+  std::vector<uint8_t> file =
+      testkit::WriteXex(SampleOptions(GetParam().compression), SampleImage());
   ASSERT_FALSE(ParseXex(file.data(), file.size()).empty());
   GetParam().damage(file);
   ParsedImage image = ParseImage(file.data(), file.size());
@@ -214,19 +217,25 @@ TEST_P(XexRefused, GivesAnEmptyImage) {
 const BadFile kBadFiles[] = {
     {"TruncatedInFixedHeader", XexCompression::kPlain, [](auto& f) { f.resize(20); }},
     {"TruncatedInOptionalHeaders", XexCompression::kPlain, [](auto& f) { f.resize(30); }},
-    {"TruncatedInImageData", XexCompression::kPlain, [](auto& f) { f.resize(DataStart(f) + 0x8000); }},
+    {"TruncatedInImageData", XexCompression::kPlain,
+     [](auto& f) { f.resize(DataStart(f) + 0x8000); }},
     {"TruncatedInBasicData", XexCompression::kBasic, [](auto& f) { f.resize(f.size() - 1); }},
     {"TruncatedInLzxChain", XexCompression::kLzx, [](auto& f) { f.resize(f.size() - 1); }},
     {"HugeOptionalHeaderCount", XexCompression::kPlain,
-     [](auto& f) { StoreBE32(f.data() + 20, 0xFFFFFFFF); StoreBE32(f.data() + 24, 0x12345678); }},
+     [](auto& f) {
+       StoreBE32(f.data() + 20, 0xFFFFFFFF);
+       StoreBE32(f.data() + 24, 0x12345678);
+     }},
     {"NoFileFormatInfo", XexCompression::kPlain,
      [](auto& f) { StoreBE32(f.data() + OptionalValueAt(f, 0x3FF) - 4, 0x7777); }},
     {"FormatInfoPastEnd", XexCompression::kPlain,
      [](auto& f) { StoreBE32(f.data() + OptionalValueAt(f, 0x3FF), 0xFFFFFFF0); }},
-    {"HeaderSizePastEnd", XexCompression::kPlain, [](auto& f) { StoreBE32(f.data() + 8, 0xFFFFFFFF); }},
+    {"HeaderSizePastEnd", XexCompression::kPlain,
+     [](auto& f) { StoreBE32(f.data() + 8, 0xFFFFFFFF); }},
     {"SecurityRecordPastEnd", XexCompression::kPlain,
      [](auto& f) { StoreBE32(f.data() + 16, static_cast<uint32_t>(f.size() - 0x100)); }},
-    {"ZeroImageSize", XexCompression::kPlain, [](auto& f) { StoreBE32(f.data() + Security(f) + 4, 0); }},
+    {"ZeroImageSize", XexCompression::kPlain,
+     [](auto& f) { StoreBE32(f.data() + Security(f) + 4, 0); }},
     {"OversizedPlainImage", XexCompression::kPlain,
      [](auto& f) { StoreBE32(f.data() + Security(f) + 4, 0x10001); }},
     {"HugeImageSize", XexCompression::kBasic,
@@ -246,7 +255,8 @@ const BadFile kBadFiles[] = {
      [](auto& f) { StoreBE32(f.data() + FormatInfo(f) + 12, 0x7FFFFFFF); }},
     {"LzxBlockSmallerThanDescriptor", XexCompression::kLzx,
      [](auto& f) { StoreBE32(f.data() + FormatInfo(f) + 12, 10); }},
-    {"LzxNoWindow", XexCompression::kLzx, [](auto& f) { StoreBE32(f.data() + FormatInfo(f) + 8, 0); }},
+    {"LzxNoWindow", XexCompression::kLzx,
+     [](auto& f) { StoreBE32(f.data() + FormatInfo(f) + 8, 0); }},
     {"LzxWindowTooSmall", XexCompression::kLzx,
      [](auto& f) { StoreBE32(f.data() + FormatInfo(f) + 8, 0x1000); }},
     {"LzxStreamShorterThanImage", XexCompression::kLzx,
@@ -284,6 +294,35 @@ const BadFile kBadFiles[] = {
 INSTANTIATE_TEST_SUITE_P(BadFiles, XexRefused, testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A chain block whose first chunk size is 0 ends the walk like a zero
+// descriptor: what its own descriptor says about a next block is not read.
+TEST(XexParse, LzxBlockWithoutChunksEndsTheChain) {
+  XexOptions o = SampleOptions(XexCompression::kLzx);
+  o.lzx_chunk_size = 0x8000;
+  o.lzx_chunks_per_block = 8;  // one chain block
+  std::vector<uint8_t> file = testkit::WriteXex(o, SampleImage());
+  const size_t first = DataStart(file);
+  const size_t info = FormatInfo(file);
+  ASSERT_EQ(LoadBE32(file.data() + first), 0u);  // the only block: no next one
+  const size_t first_size = LoadBE32(file.data() + info + 12);
+
+  for (bool good_digest : {true, false}) {
+    std::vector<uint8_t> f = file;
+    std::vector<uint8_t> last(26, 0);
+    StoreBE32(last.data(), 0x7FFFFFFF);  // a next block that doesn't exist
+    const auto last_digest = sha1::SHA1::Of(last.data(), last.size());
+    StoreBE32(f.data() + first, static_cast<uint32_t>(last.size()));
+    std::memcpy(f.data() + first + 4, last_digest.data(), 20);
+    if (!good_digest) f[first + 4] ^= 1;
+    f.insert(f.end(), last.begin(), last.end());
+    const auto first_digest = sha1::SHA1::Of(f.data() + first, first_size);
+    std::memcpy(f.data() + info + 16, first_digest.data(), 20);
+    ParsedImage image = ParseXex(f.data(), f.size());
+    EXPECT_EQ(image.empty(), !good_digest);
+    if (good_digest) EXPECT_TRUE(image.bytes == ExpectedImage());
+  }
+}
+
 TEST(ParseImage, UnknownMagicIsEmpty) {
   const uint8_t junk[64] = {'M', 'Z'};
   EXPECT_TRUE(ParseImage(junk, sizeof junk).empty());
@@ -316,12 +355,14 @@ TEST(LzxBufferDecompress, DecodesStoredBlocksAndRefusesBadInput) {
                                 nullptr, 0),
             0);
   EXPECT_TRUE(out == data);
-  EXPECT_NE(LzxBufferDecompress(stream.data(), stream.size(), out.data(), out.size(), 0, nullptr, 0), 0);
+  EXPECT_NE(
+      LzxBufferDecompress(stream.data(), stream.size(), out.data(), out.size(), 0, nullptr, 0), 0);
   // A block header that claims a type that doesn't exist.
   std::vector<uint8_t> bad = stream;
   bad[1] = 0x7F;
   bad[0] = 0xFF;
-  EXPECT_NE(LzxBufferDecompress(bad.data(), bad.size(), out.data(), out.size(), 0x20000, nullptr, 0), 0);
+  EXPECT_NE(
+      LzxBufferDecompress(bad.data(), bad.size(), out.data(), out.size(), 0x20000, nullptr, 0), 0);
   // Reference data larger than the window.
   std::vector<uint8_t> ref(0x40000);
   EXPECT_NE(LzxBufferDecompress(stream.data(), stream.size(), out.data(), out.size(), 0x20000,

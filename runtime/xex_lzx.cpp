@@ -7,8 +7,8 @@
 #include <cstring>
 
 extern "C" {
-#include <mspack.h>
 #include <lzx.h>
+#include <mspack.h>
 }
 
 // The decoder's structure is used directly to preload the window; the
@@ -88,9 +88,9 @@ int LzxBufferDecompress(const uint8_t* input, size_t input_length, uint8_t* outp
   MemoryFile in{input, nullptr, input ? input_length : 0, 0};
   MemoryFile out{nullptr, output, output ? output_length : 0, 0};
   const int window_bits = __builtin_ctz(window_size);
-  lzxd_stream* lzx = lzxd_init(&sys, reinterpret_cast<mspack_file*>(&in),
-                               reinterpret_cast<mspack_file*>(&out), window_bits, 0, 0x8000,
-                               static_cast<off_t>(output_length), 0);
+  lzxd_stream* lzx =
+      lzxd_init(&sys, reinterpret_cast<mspack_file*>(&in), reinterpret_cast<mspack_file*>(&out),
+                window_bits, 0, 0x8000, static_cast<off_t>(output_length), 0);
   if (!lzx) return -1;
   if (reference && reference_length > 0) {
     std::memset(lzx->window, 0, lzx->window_size);

@@ -104,7 +104,8 @@ bool AddPeSections(ParsedImage& image) {
   if (!RangeInside(kPeHeaderPointer, 4, size)) return false;
   const uint64_t pe = le32(kPeHeaderPointer);
   if (!RangeInside(pe + kPeSectionCount, 2, size)) return false;
-  const uint64_t count = uint64_t(p[pe + kPeSectionCount]) | uint64_t(p[pe + kPeSectionCount + 1]) << 8;
+  const uint64_t count = uint64_t(p[pe + kPeSectionCount]) | uint64_t(p[pe + kPeSectionCount + 1])
+                                                                 << 8;
   const uint64_t table = pe + kPeSectionTable;
   if (!RangeInside(table, kPeSectionSize * count, size)) return false;
   for (uint64_t i = 0; i < count; ++i) {
@@ -159,7 +160,8 @@ bool StoredDataFits(const uint8_t* file, size_t length, uint64_t info_at, uint64
       uint64_t total = 0;
       for (uint64_t i = 0; i < blocks; ++i) {
         stored += LoadBE32(file + info_at + 8 + 8 * i);
-        total += LoadBE32(file + info_at + 8 + 8 * i) + uint64_t{LoadBE32(file + info_at + 12 + 8 * i)};
+        total +=
+            LoadBE32(file + info_at + 8 + 8 * i) + uint64_t{LoadBE32(file + info_at + 12 + 8 * i)};
       }
       return RangeInside(data_at, stored, length) && total <= image_size;
     }
@@ -217,8 +219,7 @@ ParsedImage ParseXex(const uint8_t* file, size_t length) {
   image.base = base;
   image.entry = entry;
   uint32_t imports_at = 0;
-  const bool has_imports =
-      FindXexOptionalHeader(file, length, xex::kImportLibraries, &imports_at);
+  const bool has_imports = FindXexOptionalHeader(file, length, xex::kImportLibraries, &imports_at);
   if (!AddPeSections(image) || (has_imports && !ConvertImports(image, file, length, imports_at))) {
     return ParsedImage{};
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "tests/support/run_program.h"
 #include "tests/support/shader_archive_writer.h"
@@ -151,6 +152,106 @@ TEST(CountedStub, FiftyOneCallsGiveTheCutAndTheSummaryRow) {
   EXPECT_TRUE(Has(lines, "unimplemented imports called: 1 distinct"));
   EXPECT_TRUE(Has(lines, "        51  XamShowFriendsUI"));
 }
+
+TEST(FatalImports, KeBugCheckExLogsItsArgumentsAndTheSummaryAndStops) {
+  Probe p;
+  testkit::InstallStandinCode("vosk12", p.work.path());
+  const testkit::ProgramResult r = p.Run("vosk12", {L"entry"}, L"bug_check");
+  EXPECT_EQ(r.exit_code, 3u) << r.output;
+  const std::vector<std::string> lines = Messages(r.output);
+  const auto bug = std::find(lines.begin(), lines.end(),
+                             "KeBugCheckEx(0000DEAD, 00000001, 00000002, 00000003, 00000004) "
+                             "called from 82240108");
+  ASSERT_NE(bug, lines.end()) << r.output;
+  const auto summary = std::find(bug, lines.end(), "unimplemented imports called: 1 distinct");
+  ASSERT_NE(summary, lines.end()) << r.output;
+  EXPECT_TRUE(Has(lines, "         1  XamShowFriendsUI"));
+  const auto crash =
+      std::find(summary, lines.end(), "=== CRASH: the program stopped itself: abort ===");
+  ASSERT_NE(crash, lines.end()) << r.output;
+  // The fatal stop prints the summary a second time.
+  EXPECT_NE(std::find(crash, lines.end(), "unimplemented imports called: 1 distinct"), lines.end())
+      << r.output;
+}
+
+// The host programs themselves bind the stand-in of their own game and refuse
+// the other game's (the next start-up step decides the rest).
+class HostProgramBinding : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostProgramBinding, BindsItsOwnGamesLibraryAndRefusesTheOther) {
+  const std::string game = GetParam();
+  const std::wstring exe = std::wstring(game.begin(), game.end()) + L".exe";
+  {
+    testkit::TempFolder work;
+    testkit::InstallStandinCode(game, work.path());
+    testkit::ProgramOptions options;
+    options.working_folder = work.path();
+    const testkit::ProgramResult r = testkit::RunProgram(testkit::BuildBinFolder() / exe, options);
+    bool bound = false;
+    for (const std::string& line : Messages(r.output))
+      bound = bound || (line.rfind("game code at ", 0) == 0 && line.find(", 0 shaders") != std::string::npos);
+    EXPECT_TRUE(bound) << r.output;
+  }
+  {
+    testkit::TempFolder work;
+    testkit::InstallStandinCode(game == "vosk12" ? "dravik12" : "vosk12", work.path());
+    testkit::ProgramOptions options;
+    options.working_folder = work.path();
+    const testkit::ProgramResult r = testkit::RunProgram(testkit::BuildBinFolder() / exe, options);
+    EXPECT_EQ(r.exit_code, 1u);
+    const std::vector<std::string> lines = Messages(r.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "the game's code was made for another version. Galvoran makes it again.");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, HostProgramBinding, ::testing::Values("vosk12", "dravik12"));
+
+TEST(IndirectCalls, ReachTheLibrarysFunctionsThroughSlotZero) {
+  Probe p;
+  testkit::InstallStandinCode("vosk12", p.work.path());
+  const testkit::ProgramResult r = p.Run("vosk12", {L"tables-entry"}, L"indirect_calls");
+  EXPECT_EQ(r.exit_code, 42u) << r.output;
+  EXPECT_EQ(r.output.find("trace"), std::string::npos);
+}
+
+struct TraceCase {
+  std::map<std::wstring, std::wstring> env;
+  std::vector<std::string> lines;  // each must be logged
+  const char* absent;              // must not be logged
+};
+class IndirectCallTrace : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(IndirectCallTrace, LogsTheChosenCalls) {
+  Probe p;
+  testkit::InstallStandinCode("vosk12", p.work.path());
+  testkit::ProgramOptions options;
+  options.working_folder = p.work.path();
+  options.args = {L"tables-entry"};
+  options.set_env = GetParam().env;
+  options.set_env[L"GV_STANDIN_SCENARIO"] = L"indirect_calls";
+  const testkit::ProgramResult r =
+      testkit::RunProgram(testkit::BuildBinFolder() / L"binding_probe_vosk12.exe", options);
+  EXPECT_EQ(r.exit_code, 42u) << r.output;
+  const std::vector<std::string> lines = Messages(r.output);
+  for (const std::string& want : GetParam().lines) EXPECT_TRUE(Has(lines, want)) << want << "\n" << r.output;
+  EXPECT_EQ(r.output.find(GetParam().absent), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, IndirectCallTrace,
+    ::testing::Values(
+        // AddOne is called twice: once directly (r3 40), once through CallR3 (r3 41).
+        TraceCase{{{L"VOSK_TRACE", L"0x82240200"}},
+                  {"trace 82240200: r3=00000028 r4=00000000 r5=00000000 r6=00000000 lr=00000000",
+                   "trace 82240200: r3=00000029 r4=00000029 r5=00000000 r6=00000000 lr=00000000"},
+                  "[r3]"},
+        TraceCase{{{L"VOSK_TRACELR", L"0"}},
+                  {"tracelr 00000000: 82240200(00000028, 00000000) -> 00000029",
+                   "tracelr 00000000: 82240300(82240200, 00000029) -> 0000002A"},
+                  "trace "},
+        TraceCase{{{L"VOSK_TRACELR", L""}}, {}, "tracelr"},
+        TraceCase{{{L"VOSK_TRACELR", L"1-ffffffff"}}, {}, "tracelr"}));
 
 struct BadCall {
   std::vector<std::wstring> args;

@@ -7,7 +7,9 @@ _gv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export GV_BUILD=${GV_BUILD:-$_gv_root/build}
 export WINEPREFIX=${GV_WINEPREFIX:-$GV_BUILD/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d${GV_EXTRA_DLLOVERRIDES:+;$GV_EXTRA_DLLOVERRIDES}"
+# winedbg off: a program that crashes ends with its exception code instead of
+# waiting in Wine's debugger.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d;mscoree=d;mshtml=d${GV_EXTRA_DLLOVERRIDES:+;$GV_EXTRA_DLLOVERRIDES}"
 export WINEARCH=win64
 export GV_DISPLAY_NUM=${GV_DISPLAY_NUM:-$(( 50 + $(printf '%s' "$GV_BUILD" | cksum | cut -d' ' -f1) % 400 ))}
 export DISPLAY=:$GV_DISPLAY_NUM

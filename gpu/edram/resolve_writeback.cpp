@@ -18,15 +18,60 @@ inline uint32_t Transform(uint32_t v, bool swap_rb, uint32_t mode) {
   return GpuEndianSwap(v, mode);
 }
 
-inline uint64_t TransformPair(uint64_t v, bool swap_rb, uint32_t mode) {
-  if (swap_rb) v = SwapRedBluePair(v);
-  return GpuEndianSwapPair(v, mode);
+
+}  // namespace
+
+namespace {
+
+inline void StoreTexel(uint8_t* tile_row, const uint32_t* row_table, uint32_t gx, const uint8_t* src,
+                       bool swap_rb, uint32_t mode) {
+  uint32_t v;
+  std::memcpy(&v, src, 4);
+  v = Transform(v, swap_rb, mode);
+  std::memcpy(tile_row + row_table[gx & 31] + (gx / 32) * 4096, &v, 4);
+}
+
+// The rows of the rectangle with the mode fixed for the loop: texels up to
+// the next tile boundary one by one, then whole tiles (the 32 texels of a
+// tile row are eight runs of 16 contiguous bytes), then the rest.
+template <uint32_t Mode, bool SwapRB>
+void ScatterRows(const uint8_t* texels, uint8_t* dest, const ResolveScatter& s, uint32_t width,
+                 uint32_t height, uint64_t tiles_per_row) {
+  const TilingTableData& table = TilingTable(4);
+  uint32_t chunk[32 * 8];
+  for (uint32_t y = 0; y < 32; ++y)
+    for (uint32_t c = 0; c < 8; ++c) chunk[y * 8 + c] = table.offsets[y * 32 + c * 4];
+  for (uint32_t i = 0; i < height; ++i) {
+    const uint32_t gy = s.y + i;
+    const uint8_t* src = texels + uint64_t{i} * s.row_length * 4;
+    const uint32_t* row_table = &table.offsets[(gy & 31) * 32];
+    const uint32_t* row_chunks = &chunk[(gy & 31) * 8];
+    uint8_t* tile_row = dest + tiles_per_row * (gy / 32) * 4096;
+    uint32_t j = 0;
+    while (j < width && ((s.x + j) & 31) != 0) {
+      StoreTexel(tile_row, row_table, s.x + j, src + j * 4, SwapRB, Mode);
+      ++j;
+    }
+    for (; j + 32 <= width; j += 32) {
+      uint8_t* tile = tile_row + uint64_t{(s.x + j) / 32} * 4096;
+      const uint8_t* in = src + j * 4;
+      for (uint32_t c = 0; c < 8; ++c) {
+        uint64_t a, b;
+        std::memcpy(&a, in + c * 16, 8);
+        std::memcpy(&b, in + c * 16 + 8, 8);
+        a = TransformPairT<Mode, SwapRB>(a);
+        b = TransformPairT<Mode, SwapRB>(b);
+        std::memcpy(tile + row_chunks[c], &a, 8);
+        std::memcpy(tile + row_chunks[c] + 8, &b, 8);
+      }
+    }
+    for (; j < width; ++j) StoreTexel(tile_row, row_table, s.x + j, src + j * 4, SwapRB, Mode);
+  }
 }
 
 }  // namespace
 
 void ScatterResolveTexels(const uint8_t* texels, uint8_t* dest, const ResolveScatter& s) {
-  const TilingTableData& table = TilingTable(4);
   const bool swap_rb = (s.dest_info >> 24) & 1;
   const uint32_t mode = s.dest_info & 3;
   const uint64_t tiles_per_row = (uint64_t{s.target_width} + 31) / 32;
@@ -39,41 +84,9 @@ void ScatterResolveTexels(const uint8_t* texels, uint8_t* dest, const ResolveSca
   const uint32_t height = static_cast<uint32_t>(std::min<uint64_t>(s.height, max_rows - s.y));
   const uint32_t width = static_cast<uint32_t>(std::min<uint64_t>(s.width, max_cols - s.x));
 
-  for (uint32_t i = 0; i < height; ++i) {
-    const uint32_t gy = s.y + i;
-    const uint8_t* src = texels + uint64_t{i} * s.row_length * 4;
-    const uint32_t* row_table = &table.offsets[(gy & 31) * 32];
-    uint8_t* tile_row = dest + tiles_per_row * (gy / 32) * 4096;
-    uint32_t j = 0;
-    // Leading texels up to a 4-texel boundary, one by one.
-    while (j < width && ((s.x + j) & 3) != 0) {
-      const uint32_t gx = s.x + j;
-      uint32_t v;
-      std::memcpy(&v, src + j * 4, 4);
-      v = Transform(v, swap_rb, mode);
-      std::memcpy(tile_row + row_table[gx & 31] + (gx / 32) * 4096, &v, 4);
-      ++j;
-    }
-    // Groups of 4 texels are 16 contiguous bytes in the tile.
-    for (; j + 4 <= width; j += 4) {
-      const uint32_t gx = s.x + j;
-      uint64_t a, b;
-      std::memcpy(&a, src + j * 4, 8);
-      std::memcpy(&b, src + j * 4 + 8, 8);
-      a = TransformPair(a, swap_rb, mode);
-      b = TransformPair(b, swap_rb, mode);
-      uint8_t* out = tile_row + row_table[gx & 31] + (gx / 32) * 4096;
-      std::memcpy(out, &a, 8);
-      std::memcpy(out + 8, &b, 8);
-    }
-    for (; j < width; ++j) {
-      const uint32_t gx = s.x + j;
-      uint32_t v;
-      std::memcpy(&v, src + j * 4, 4);
-      v = Transform(v, swap_rb, mode);
-      std::memcpy(tile_row + row_table[gx & 31] + (gx / 32) * 4096, &v, 4);
-    }
-  }
+  DispatchEndian(mode, swap_rb, [&]<uint32_t M, bool R>() {
+    ScatterRows<M, R>(texels, dest, s, width, height, tiles_per_row);
+  });
 }
 
 void CountResolveWriteBack(uint32_t address, uint32_t width, uint32_t height) {

@@ -1,6 +1,7 @@
 #include "gpu/shaders/texel_convert.h"
 
 #include <cstring>
+#include <vector>
 
 #include "gpu/gpu_endian.h"
 
@@ -16,17 +17,35 @@ inline uint16_t Load16(const uint8_t* p, uint32_t endian) {
   return (mode == 1 || mode == 2) ? __builtin_bswap16(v) : v;
 }
 
+// Every 16-bit value expanded once (256 KiB a kind), built on first use.
 template <uint32_t (*Convert)(uint16_t)>
-void Convert16(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t endian) {
-  const uint32_t mode = endian & 3;
-  const bool swap = mode == 1 || mode == 2;
+const uint32_t* ExpansionTable() {
+  static const std::vector<uint32_t> table = [] {
+    std::vector<uint32_t> t(65536);
+    for (uint32_t v = 0; v < 65536; ++v) t[v] = Convert(static_cast<uint16_t>(v));
+    return t;
+  }();
+  return table.data();
+}
+
+template <uint32_t (*Convert)(uint16_t), bool Swap>
+void Convert16Rows(const uint8_t* src, uint8_t* dst, uint32_t count) {
+  const uint32_t* table = ExpansionTable<Convert>();
   for (uint32_t i = 0; i < count; ++i) {
     uint16_t v;
     std::memcpy(&v, src + i * 2, 2);
-    if (swap) v = __builtin_bswap16(v);
-    const uint32_t out = Convert(v);
-    std::memcpy(dst + i * 4, &out, 4);
+    if constexpr (Swap) v = __builtin_bswap16(v);
+    std::memcpy(dst + i * 4, &table[v], 4);
   }
+}
+
+template <uint32_t (*Convert)(uint16_t)>
+void Convert16(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t endian) {
+  const uint32_t mode = endian & 3;
+  if (mode == 1 || mode == 2)
+    Convert16Rows<Convert, true>(src, dst, count);
+  else
+    Convert16Rows<Convert, false>(src, dst, count);
 }
 
 }  // namespace

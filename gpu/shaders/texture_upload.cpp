@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gpu/edram/tiling_table.h"
+#include "gpu/gpu_endian.h"
 #include "gpu/shaders/texel_convert.h"
 #include "gpu/shaders/texture_addressing.h"
 #include "gpu/shaders/texture_hash.h"
@@ -12,10 +13,42 @@ namespace {
 
 uint32_t DivUp(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
 
+// memcpy of a block whose size is one of the format sizes, with the size
+// known to the compiler.
+inline void CopyBlock(uint8_t* dst, const uint8_t* src, uint32_t bytes) {
+  switch (bytes) {
+    case 1: *dst = *src; return;
+    case 2: std::memcpy(dst, src, 2); return;
+    case 4: std::memcpy(dst, src, 4); return;
+    case 8: std::memcpy(dst, src, 8); return;
+    default: std::memcpy(dst, src, 16); return;
+  }
+}
+
+// Whole tiles of one output row: the 32 blocks of a tile row lie in runs of
+// 16 contiguous bytes (2 x bytes runs), each swapped as it is copied.
+template <uint32_t Mode, bool SwapRB>
+void GatherTiles(const uint8_t* first_tile, uint64_t tile, uint32_t tiles, const uint32_t* chunk,
+                 uint32_t chunks, uint8_t* out) {
+  for (uint32_t t = 0; t < tiles; ++t) {
+    const uint8_t* in = first_tile + t * tile;
+    uint8_t* o = out + uint64_t{t} * chunks * 16;
+    for (uint32_t c = 0; c < chunks; ++c) {
+      uint64_t a, b;
+      std::memcpy(&a, in + chunk[c], 8);
+      std::memcpy(&b, in + chunk[c] + 8, 8);
+      a = TransformPairT<Mode, SwapRB>(a);
+      b = TransformPairT<Mode, SwapRB>(b);
+      std::memcpy(o + c * 16, &a, 8);
+      std::memcpy(o + c * 16 + 8, &b, 8);
+    }
+  }
+}
+
 // Tiled 2D levels of 4-, 8- or 16-byte blocks without conversion: rows are
-// gathered through the tiling table, 16 contiguous bytes at a time where the
-// tile keeps them together, then swapped in place. False when the region
-// reaches past the readable span (the texel-by-texel path then checks each).
+// gathered through the tiling table, whole tiles 16 bytes at a time, and
+// swapped on the way. False when the region reaches past the readable span
+// (the texel-by-texel path then checks each texel).
 bool FillTiledFast(const TextureLayout& layout, const TextureLevel& level, const uint8_t* src,
                    uint64_t src_span, const TextureRegion& r, uint8_t* dst) {
   const uint32_t B = layout.format->bytes;
@@ -28,16 +61,37 @@ bool FillTiledFast(const TextureLayout& layout, const TextureLevel& level, const
                           ((last_y / 32) * tiles_per_row + last_x / 32 + 1) * tile;
   if (needed > src_span) return false;
 
-  const uint32_t group = 16 / B;  // blocks that lie together in a tile
+  const bool swap_rb = layout.conversion == ConversionKind::CopySwapRedBlue;
+  const uint32_t group = 16 / B;     // blocks that lie together in a tile
+  const uint32_t chunks = 2 * B;     // 16-byte runs in a tile row of 32 blocks
+  // Whole tiles only when the region starts on a tile column.
+  const bool aligned = (level.x_offset % 32) == 0;
+  const uint32_t whole_tiles = aligned ? r.blocks_wide / 32 : 0;
+  // Start of each 16-byte run of every tile row.
+  uint32_t chunk_table[32 * 32];
+  for (uint32_t y = 0; y < 32; ++y)
+    for (uint32_t c = 0; c < chunks; ++c) chunk_table[y * 32 + c] = table.offsets[y * 32 + c * group];
   for (uint32_t z = 0; z < r.layers; ++z) {
     const uint8_t* layer = src + z * r.layer_stride;
     uint8_t* layer_out = dst + uint64_t{z} * r.row_pitch * r.blocks_high;
+    // Whole tiles first, row after row, with the mode fixed for the loop.
+    if (whole_tiles != 0) {
+      DispatchEndian(layout.endian, swap_rb, [&]<uint32_t M, bool R>() {
+        for (uint32_t y = 0; y < r.blocks_high; ++y) {
+          const uint32_t yy = y + level.y_offset;
+          const uint8_t* first = layer + (yy / 32) * tiles_per_row * tile + (level.x_offset / 32) * tile;
+          GatherTiles<M, R>(first, tile, whole_tiles, &chunk_table[(yy & 31) * 32], chunks,
+                            layer_out + uint64_t{y} * r.row_pitch);
+        }
+      });
+    }
     for (uint32_t y = 0; y < r.blocks_high; ++y) {
       const uint32_t yy = y + level.y_offset;
       const uint8_t* tile_row = layer + (yy / 32) * tiles_per_row * tile;
       const uint32_t* row_table = &table.offsets[(yy & 31) * 32];
       uint8_t* out = layer_out + uint64_t{y} * r.row_pitch;
-      uint32_t x = 0;
+      uint32_t x = whole_tiles * 32;
+      const uint32_t rest = x;
       while (x < r.blocks_wide) {
         const uint32_t xx = x + level.x_offset;
         const uint8_t* p = tile_row + row_table[xx & 31] + (xx / 32) * tile;
@@ -45,11 +99,13 @@ bool FillTiledFast(const TextureLayout& layout, const TextureLevel& level, const
           std::memcpy(out + x * B, p, 16);
           x += group;
         } else {
-          std::memcpy(out + x * B, p, B);
+          CopyBlock(out + x * B, p, B);
           ++x;
         }
       }
-      ConvertTexelRow(layout.conversion, B, layout.endian, out, out, r.blocks_wide);
+      if (rest < r.blocks_wide)
+        ConvertTexelRow(layout.conversion, B, layout.endian, out + rest * B, out + rest * B,
+                        r.blocks_wide - rest);
     }
   }
   return true;
@@ -81,6 +137,25 @@ void FillTextureRegion(const TextureLayout& layout, const TextureLevel& level, c
           continue;
         }
       }
+      if (layout.tiled && !is_3d) {
+        // 2D tiles: the row's tile row and table row once, then each texel.
+        const uint64_t tiles_per_row = (uint64_t{level.pitch} + 31) / 32;
+        const uint64_t tile_bytes = 1024ull * B;
+        const bool own_table = B == 4 || B == 8 || B == 16;
+        const uint32_t* row_table = &TilingTable(own_table ? B : 4).offsets[(yy & 31) * 32];
+        const uint64_t row_base = layer_base + (yy / 32) * tiles_per_row * tile_bytes;
+        for (uint32_t x = 0; x < r.blocks_wide; ++x) {
+          const uint32_t xx = x + level.x_offset;
+          const uint64_t in_tile = own_table ? row_table[xx & 31] : row_table[xx & 31] / 4 * B;
+          const uint64_t offset = row_base + in_tile + (xx / 32) * tile_bytes;
+          if (offset + B <= src_span)
+            CopyBlock(&raw[uint64_t{x} * B], src + offset, B);
+          else
+            std::memset(&raw[uint64_t{x} * B], 0, B);  // outside the texture's memory
+        }
+        ConvertTexelRow(kind, B, layout.endian, raw.data(), out, r.blocks_wide);
+        continue;
+      }
       for (uint32_t x = 0; x < r.blocks_wide; ++x) {
         const uint32_t xx = x + level.x_offset;
         uint64_t offset;
@@ -91,7 +166,7 @@ void FillTextureRegion(const TextureLayout& layout, const TextureLevel& level, c
         else
           offset = layer_base + Tiled2DOffset(xx, yy, level.pitch, B);
         if (offset + B <= src_span)
-          std::memcpy(&raw[uint64_t{x} * B], src + offset, B);
+          CopyBlock(&raw[uint64_t{x} * B], src + offset, B);
         else
           std::memset(&raw[uint64_t{x} * B], 0, B);  // outside the texture's memory
       }

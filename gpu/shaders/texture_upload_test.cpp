@@ -136,6 +136,26 @@ TEST_P(TiledUpload, UntilesAndSwapsEveryTexel) {
 
 INSTANTIATE_TEST_SUITE_P(EndianModes, TiledUpload, testing::Values(0u, 1u, 2u, 3u));
 
+TEST(TextureUpload, Tiled565TexelsAreFoundThroughTheTilingAndConverted) {
+  UploadFixture fx;
+  const TextureLayout layout = Layout(4, 70, 33, true, 2);
+  for (uint32_t y = 0; y < 33; ++y)
+    for (uint32_t x = 0; x < 70; ++x) {
+      const uint16_t v = static_cast<uint16_t>(x * 33 + y * 2047);
+      const uint16_t stored = __builtin_bswap16(v);
+      std::memcpy(fx.memory.at(kBase) + Tiled2DOffset(x, y, layout.levels[0].pitch, 2), &stored, 2);
+    }
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 1u);
+  for (uint32_t y = 0; y < 33; ++y)
+    for (uint32_t x = 0; x < 70; ++x) {
+      uint32_t out;
+      std::memcpy(&out, fx.upload.get() + copies[0].offset + y * copies[0].row_pitch + x * 4, 4);
+      ASSERT_EQ(out, Rgb565ToRgba8(static_cast<uint16_t>(x * 33 + y * 2047))) << x << "," << y;
+    }
+}
+
 TEST(TextureUpload, PackedLevelsReadTheirOffsetsInTheTail) {
   UploadFixture fx;
   TextureFetchFields f;

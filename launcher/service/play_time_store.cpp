@@ -1,22 +1,65 @@
 #include "launcher/service/play_time_store.h"
 
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <system_error>
 
-// Until playtime.txt is built the totals are kept for the session only.
+#include "launcher/shell/data_folders.h"
+
+// The table is read from the file once per run, on first use, and written
+// back whole at every addition.
 namespace {
+
 std::mutex g_mutex;
 std::map<std::string, double> g_seconds;
+bool g_loaded = false;
+
+void LoadPlayTime() {
+  if (g_loaded) return;
+  g_loaded = true;  // a failed read is not retried
+  std::ifstream in(PlayTimeFilePath());
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    g_seconds[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+  }
+}
+
+void SavePlayTime() {
+  std::error_code ec;
+  std::filesystem::create_directories(DataFolder(), ec);
+  const std::filesystem::path path = PlayTimeFilePath();
+  std::filesystem::path side = path;
+  side += L".new";
+  std::ofstream out(side, std::ios::trunc);
+  for (const auto& [id, seconds] : g_seconds) {
+    out << id << '=' << static_cast<uint64_t>(seconds > 0 ? seconds : 0) << '\n';
+  }
+  out.close();
+  if (!out.fail()) MoveFileExW(side.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 }  // namespace
+
+std::filesystem::path PlayTimeFilePath() { return DataFolder() / L"playtime.txt"; }
 
 void AddPlayTime(const std::string& game_id, double seconds) {
   if (!(seconds > 0)) return;
   std::lock_guard<std::mutex> lock(g_mutex);
+  LoadPlayTime();
   g_seconds[game_id] += seconds;
+  SavePlayTime();
 }
 
 int PlayMinutes(const std::string& game_id) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_seconds.find(game_id);
-  return it == g_seconds.end() ? 0 : static_cast<int>(it->second / 60);
+  LoadPlayTime();
+  return static_cast<int>(g_seconds[game_id] / 60.0);
 }

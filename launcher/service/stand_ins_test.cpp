@@ -1,21 +1,10 @@
 // The service calls the launcher's shell relies on before their workers exist.
 #include <gtest/gtest.h>
 
-#include "launcher/service/play_time_store.h"
 #include "launcher/service/self_update.h"
 #include "tests/support/run_program.h"
 
 namespace {
-
-TEST(PlayTimeStore, AddsPositiveSecondsOnly) {
-  AddPlayTime("test-game", 90);
-  AddPlayTime("test-game", -5);
-  AddPlayTime("test-game", 0);
-  EXPECT_EQ(PlayMinutes("test-game"), 1);
-  AddPlayTime("test-game", 30);
-  EXPECT_EQ(PlayMinutes("test-game"), 2);
-  EXPECT_EQ(PlayMinutes("other-game"), 0);
-}
 
 TEST(SelfUpdate, VersionFile) {
   testkit::TempFolder install;

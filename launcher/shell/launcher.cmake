@@ -3,7 +3,8 @@
 # ui/ and goes into launcher.exe only.
 
 # Text conversions are shared with the host programs.
-target_sources(gv_launcher PRIVATE ${CMAKE_SOURCE_DIR}/runtime/text_convert.cpp)
+target_sources(gv_launcher PRIVATE ${CMAKE_SOURCE_DIR}/runtime/text_convert.cpp
+               ${CMAKE_SOURCE_DIR}/runtime/wine_check.cpp)
 # SDL's headers only (event numbers); gv_launcher does not link SDL.
 target_include_directories(gv_launcher PUBLIC ${DEPS}/sdl2/include/SDL2 ${DEPS}/sdl2/include)
 
@@ -33,6 +34,12 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.rc PROPE
 add_executable(launcher_window_tool ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/window_tool.cpp)
 target_link_options(launcher_window_tool PRIVATE -municode)
 set_target_properties(launcher_window_tool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# A stand-in for a game host program: records how it was started, writes a
+# log and ends with the exit code a test asks for.
+add_executable(launcher_standin_host ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/standin_host.cpp)
+target_link_options(launcher_standin_host PRIVATE -municode -static)
+set_target_properties(launcher_standin_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
 foreach(_mode first-run updated no-video)
   add_test(NAME launcher_window_${_mode}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/screen_test.sh
@@ -40,5 +47,17 @@ foreach(_mode first-run updated no-video)
                    $<TARGET_FILE:launcher_window_tool>
                    ${CMAKE_BINARY_DIR}/tests/launcher_window_${_mode}.png ${_mode})
   set_tests_properties(launcher_window_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                       RESOURCE_LOCK xvfb_screen TIMEOUT 240)
+endforeach()
+
+# Playing game A from the launcher with the stand-in host, ending cleanly and
+# with a crash; and the faked end of the LAUNCHER_FAKE_EXIT hook.
+foreach(_mode clean crash fake-exit)
+  add_test(NAME launcher_game_run_${_mode}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/game_run_test.sh
+                   ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                   $<TARGET_FILE:launcher_window_tool> $<TARGET_FILE:launcher_standin_host>
+                   ${CMAKE_BINARY_DIR}/tests/launcher_game_run_${_mode}.png ${_mode})
+  set_tests_properties(launcher_game_run_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                        RESOURCE_LOCK xvfb_screen TIMEOUT 240)
 endforeach()

@@ -38,6 +38,7 @@ struct LauncherState {
   bool no_input = false;
   bool auto_play = false;
   std::optional<std::string> fake_exit;
+  bool fake_exit_taken = false;  // the fake end happens once, even while the window stays minimised
   bool update_auto = false;
   std::optional<std::string> test_cloud;
   std::optional<std::string> test_conflict;

@@ -55,6 +55,13 @@ struct ThreadExit {
 
 }  // namespace kernel
 
+// The thread table: every thread whose guest block was built, by the guest
+// address of its KTHREAD. ThreadByKthread takes KernelMutex; the Locked form
+// expects the caller to hold it. Both answer null for an unknown address.
+void EnterThreadTable(kernel::GuestThread* thread);
+kernel::GuestThread* ThreadByKthread(uint32_t kthread);
+kernel::GuestThread* ThreadByKthreadLocked(uint32_t kthread);
+
 // The calling host thread's guest thread; null on a host thread that runs no
 // guest code.
 kernel::GuestThread* CurrentGuestThread();
@@ -69,8 +76,8 @@ void QueueApc(kernel::GuestThread& thread, const kernel::ApcEntry& entry);
 // guest thread or its queue was empty.
 bool DeliverApcs(PPCContext& ctx);
 
-// What runs one dequeued APC on the calling thread (outside KernelMutex).
-// The guest-call machinery installs the runner that calls the guest routines;
-// until one is installed an APC is logged and dropped.
+// What runs one dequeued APC on the calling thread (outside KernelMutex):
+// by default RunApcEntry (runtime/kernel/guest_call.h), which calls the guest
+// routines; tests may install a recorder instead (null restores the default).
 using ApcRunner = void (*)(PPCContext& ctx, const kernel::ApcEntry& entry);
 void SetApcRunner(ApcRunner runner);

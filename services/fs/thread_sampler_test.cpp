@@ -59,41 +59,49 @@ TEST(UnwindTables, FindsTheFunctionOfAnAddressInsideIt) {
   EXPECT_EQ(FunctionStart(tables, 0x10), 0x10u) << "no module: kept unchanged";
 }
 
+// The first report of a period with more than 20 samples, or empty.
+std::string FirstFullReport(const std::string& text) {
+  const std::string head = "] sample thread 4242: ";
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    if (std::stoul(text.substr(at + head.size())) > 20) return text.substr(at);
+  }
+  return {};
+}
+
 TEST(ThreadSampler, ReportsTheFunctionAStandInThreadSpinsIn) {
   ConsoleCapture capture;
   std::atomic<bool> stop{false};
   std::atomic<bool> started{false};
   std::thread spinner([&] {
-    StartThreadSampler(GetCurrentThreadId(), 4242);
+    // Reports every 500 ms, so the test needn't guess how long the symbol
+    // service takes to start (about a second under Wine, more under load).
+    StartThreadSampler(GetCurrentThreadId(), 4242, 500);
     started = true;
     SpinInNamedFunction(&stop);
   });
   while (!started) Sleep(1);
-  // The first sampler of a process starts the symbol service first (about a
-  // second under Wine); spin long enough to be sampled after that.
-  Sleep(2500);
+  std::string report;
+  for (int i = 0; i < 6000 && report.empty(); ++i) {
+    Sleep(10);
+    report = FirstFullReport(capture.Text());
+  }
   stop = true;
   spinner.join();
-
-  // The sampler notices the end of the thread and reports its last period.
-  std::string text;
-  for (int i = 0; i < 1500; ++i) {
-    text = capture.Text();
-    if (text.find("] sample thread 4242: 0 samples") != std::string::npos) break;
-    if (text.find("] sample thread 4242 chain ") != std::string::npos) break;
+  ASSERT_FALSE(report.empty()) << capture.Text();
+  // The report's lines follow its head line; wait for them to be written.
+  for (int i = 0; i < 500; ++i) {
+    report = FirstFullReport(capture.Text());
+    if (report.find("] sample thread 4242 incl ") != std::string::npos) break;
     Sleep(10);
   }
-  const size_t head = text.find("] sample thread 4242: ");
-  ASSERT_NE(head, std::string::npos) << text;
-  const unsigned samples = std::stoul(text.substr(head + 22));
-  EXPECT_GT(samples, 20u) << text;
-  EXPECT_NE(text.find("] sample thread 4242 self "), std::string::npos) << text;
-  EXPECT_NE(text.find("] sample thread 4242 incl "), std::string::npos) << text;
+  EXPECT_NE(report.find("] sample thread 4242 self "), std::string::npos) << report;
+  EXPECT_NE(report.find("] sample thread 4242 incl "), std::string::npos) << report;
   // The spinning function is the hottest one (mingw code has no symbols the
   // debugger service reads, so its name may print as "?").
-  const size_t self = text.find("] sample thread 4242 self ");
-  const double share = std::stod(text.substr(self + 26));
-  EXPECT_GT(share, 50.0) << text;
+  const size_t self = report.find("] sample thread 4242 self ");
+  ASSERT_NE(self, std::string::npos);
+  const double share = std::stod(report.substr(self + 26));
+  EXPECT_GT(share, 50.0) << report;
 }
 
 }  // namespace

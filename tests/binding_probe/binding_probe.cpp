@@ -1,7 +1,8 @@
 // A host program cut down to the game-code binding, for tests while the rest
 // of start-up is not there: "load" binds code\game_code.dll of the working
 // folder; "entry" then runs the stand-in's entry function (its scenario) on
-// the main thread and exits with its r3; "call <hex>" makes one indirect
+// the main thread and exits with its r3; "tables-entry" first fills the
+// modules' function tables in guest memory as the loader would; "call <hex>" makes one indirect
 // call with no module loaded. Every run ends with the summary of
 // unimplemented imports, as the host does; an unhandled exception ends it
 // with the exception's code.
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "runtime/call_indirect.h"
+#include "runtime/guest_memory.h"
 #include "runtime/guest_module.h"
 #include "runtime/log.h"
 #include "runtime/process_exit.h"
@@ -32,6 +34,21 @@ LONG WINAPI EndWithExceptionCode(EXCEPTION_POINTERS* info) {
   EndProcess(info->ExceptionRecord->ExceptionCode);
 }
 
+// What the module loader does for the function tables, without an image:
+// commit each module's table and fill it from its mapping list.
+bool FillFunctionTables() {
+  if (!ReserveGuestMemory()) return false;
+  for (GuestModule& m : GuestModules()) {
+    if (!CommitGuestMemory(m.FunctionTable(), m.code_size * 2)) return false;
+    for (const PPCFuncMapping* p = m.mappings; p && p->host; ++p) {
+      const uint32_t offset = static_cast<uint32_t>(p->guest) - m.code_base;
+      if (offset < m.code_size) std::memcpy(GuestToHost(m.FunctionTable() + offset * 2), &p->host, 8);
+    }
+    m.loaded.store(true);
+  }
+  return true;
+}
+
 uint32_t Run(int argc, char** argv) {
   SetUnhandledExceptionFilter(&EndWithExceptionCode);
   const char* what = argc >= 2 ? argv[1] : "load";
@@ -42,14 +59,19 @@ uint32_t Run(int argc, char** argv) {
     return 0;
   }
   if (!LoadGameCode()) return 1;
-  if (std::strcmp(what, "entry") == 0) {
+  const bool tables = std::strcmp(what, "tables-entry") == 0;
+  if (tables && !FillFunctionTables()) {
+    Log("probe: the function tables can't be made");
+    return 2;
+  }
+  if (tables || std::strcmp(what, "entry") == 0) {
     GuestModule& main = MainGuestModule();
     PPCFunc* entry = MappedFunction(main, main.code_base + standin::kEntryOffset);
     if (!entry) {
       Log("probe: the library has no entry function");
       return 2;
     }
-    entry(ctx, nullptr);
+    entry(ctx, tables ? GuestBase() : nullptr);
     PrintUnimplementedImports();
     Log("probe: entry returned %08X", static_cast<uint32_t>(ctx.r3));
     return static_cast<uint32_t>(ctx.r3);

@@ -4,6 +4,8 @@
 // that goes to the hook's host table slot, as generated code does), then the
 // game bodies, which count their runs and answer kBodyAnswer + N.
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,18 @@ void BuildSCode() {
                    {main.code_base + kAddOneOffset, &AddOne},
                    {main.code_base + kCallR3Offset, &CallR3},
                    {main.code_base + main.code_size - kLastWordOffset, &LastWord}};
+  size_t extra_count = 0;
+  const ExtraFunction* extra = ExtraFunctions(&extra_count);
+  for (size_t i = 0; i < extra_count; ++i) {
+    const uint32_t guest = main.code_base + extra[i].offset;
+    for (const HookRow& hook : kHooks) {
+      if (hook.guest == guest) {
+        std::fprintf(stderr, "stand-in: scenario function at %08X is a hooked address\n", guest);
+        std::abort();
+      }
+    }
+    g_mappings[0].push_back({guest, extra[i].fn});
+  }
   if (kModuleCount > 1) {
     g_mappings[1] = {{kModules[1].code_base + kSecondAddTwoOffset, &SecondAddTwo}};
   }

@@ -35,7 +35,28 @@ struct ScenarioRegistrar {
 };
 ScenarioFn* FindScenario(const char* name);
 
+// Further "recompiled" functions that scenarios bring along (thread entries,
+// APC and DPC routines), each at its own offset in the main module's code
+// (standin_layout.h lists the offsets):
+//   STANDIN_FUNCTION(kWorkerOffset, Worker) { ... }
+struct FunctionRegistrar {
+  FunctionRegistrar(uint32_t offset, PPCFunc* fn);
+};
+struct ExtraFunction {
+  uint32_t offset;
+  PPCFunc* fn;
+};
+// The registered functions (count in *n).
+const ExtraFunction* ExtraFunctions(size_t* n);
+
 }  // namespace standin
+
+#define STANDIN_FUNCTION(offset, name)                                                 \
+  namespace standin::functions {                                                       \
+  void name(PPCContext& ctx, uint8_t* base);                                           \
+  }                                                                                    \
+  static const ::standin::FunctionRegistrar gv_function_##name(offset, &::standin::functions::name); \
+  void standin::functions::name([[maybe_unused]] PPCContext& ctx, [[maybe_unused]] uint8_t* base)
 
 #define STANDIN_SCENARIO(name)                                                         \
   namespace standin::scenarios {                                                       \

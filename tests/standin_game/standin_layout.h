@@ -11,6 +11,13 @@ constexpr uint32_t kEntryOffset = 0x100;        // runs the scenario named by kS
 constexpr uint32_t kAddOneOffset = 0x200;       // r3 := r3 + 1
 constexpr uint32_t kCallR3Offset = 0x300;       // indirect call of r3 (through slot 0), with r4 as its r3
 constexpr uint32_t kLastWordOffset = 4;         // code base + code size - 4: r3 := 0x1A57
+// Functions of the threads scenario (tests/standin_game/scenarios/threads.cpp).
+constexpr uint32_t kWorkerOffset = 0x500;      // the second thread's entry
+constexpr uint32_t kApcRoutineOffset = 0x504;  // an APC routine
+constexpr uint32_t kDpcRoutineOffset = 0x508;  // a DPC routine (game B hooks 0x510)
+// The threads scenario answers this (hexadecimal; default 600D) when every
+// step worked, else 0xBAD00000 + the number of the first failed step.
+constexpr const char* kExitCodeVariable = "GV_STANDIN_EXIT";
 // Second module of game A (s_code[1]).
 constexpr uint32_t kSecondAddTwoOffset = 0x100;  // r3 := r3 + 2
 

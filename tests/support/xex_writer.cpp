@@ -181,7 +181,7 @@ std::vector<uint8_t> LzxStoredStream(const std::vector<uint8_t>& data) {
     LzxBits bits(out);
     if (first) bits.Put(0, 1);  // no x86 call translation
     first = false;
-    bits.Put(3, 3);             // uncompressed block
+    bits.Put(3, 3);  // uncompressed block
     bits.Put(static_cast<uint32_t>(n), 24);
     bits.AlignForStoredBlock();
     for (int r = 0; r < 3; ++r) {  // R0, R1, R2 little-endian
@@ -237,7 +237,8 @@ std::vector<uint8_t> WriteXex(const XexOptions& o, const std::vector<uint8_t>& i
   };
   std::vector<Header> headers;
   headers.push_back({0x000003FF, 0, stored.info});
-  if (!o.import_libraries.empty()) headers.push_back({0x000103FF, 0, ImportRecord(o.import_libraries)});
+  if (!o.import_libraries.empty())
+    headers.push_back({0x000103FF, 0, ImportRecord(o.import_libraries)});
   if (o.base_in_header) headers.push_back({0x00010201, o.image_base, {}});
   if (o.entry_point) headers.push_back({0x00010100, *o.entry_point, {}});
   if (o.stack_size) headers.push_back({0x00020200, *o.stack_size, {}});
@@ -294,12 +295,28 @@ void WriteXexFile(const std::filesystem::path& path, const XexOptions& options,
   side += L".part";
   {
     std::ofstream out(side, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("can't write " + path.string());
   }
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   std::filesystem::rename(side, path);
+}
+
+std::vector<uint8_t> MakeModuleXex(const ModuleBounds& bounds, uint32_t entry,
+                                   const std::vector<XexImportLibrarySpec>& libraries,
+                                   const std::vector<std::pair<uint32_t, uint32_t>>& words,
+                                   uint32_t image_size) {
+  XexOptions o;
+  o.image_base = bounds.image_base;
+  o.image_size = image_size ? image_size : bounds.image_size;
+  o.entry_point = entry;
+  o.compression = XexCompression::kBasic;
+  o.import_libraries = libraries;
+  std::vector<uint8_t> image = MakePeImage(o.image_size);
+  for (const auto& [address, value] : words) PutImageWord(image, o.image_base, address, value);
+  return WriteXex(o, image);
 }
 
 std::vector<uint8_t> MakeElf(uint32_t length, uint32_t address, uint32_t entry) {
@@ -312,13 +329,13 @@ std::vector<uint8_t> MakeElf(uint32_t length, uint32_t address, uint32_t entry) 
   f[4] = 1;  // 32-bit
   f[5] = 2;  // big-endian
   f[6] = 1;
-  StoreBE16(f.data() + 16, 2);     // executable
-  StoreBE16(f.data() + 18, 20);    // PowerPC
+  StoreBE16(f.data() + 16, 2);   // executable
+  StoreBE16(f.data() + 18, 20);  // PowerPC
   StoreBE32(f.data() + 24, entry);
   StoreBE32(f.data() + 28, 0x34);  // program headers right after the ELF header
   StoreBE16(f.data() + 42, 32);
   StoreBE16(f.data() + 44, 1);
-  StoreBE32(f.data() + 0x34, 1);   // loadable
+  StoreBE32(f.data() + 0x34, 1);  // loadable
   StoreBE32(f.data() + 0x34 + 8, address);
   StoreBE32(f.data() + 0x34 + 16, length);
   StoreBE32(f.data() + 0x34 + 20, length);

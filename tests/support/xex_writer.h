@@ -55,8 +55,8 @@ struct XexOptions {
   // the image in order); empty = found from the image's zero runs.
   std::vector<std::pair<uint32_t, uint32_t>> basic_blocks;
   uint32_t lzx_window_size = 0x8000;
-  uint32_t lzx_chunk_size = 0x8000;       // bytes of LZX stream per chunk
-  uint32_t lzx_chunks_per_block = 4;      // chunks per chain block
+  uint32_t lzx_chunk_size = 0x8000;   // bytes of LZX stream per chunk
+  uint32_t lzx_chunks_per_block = 4;  // chunks per chain block
 };
 
 // An image of options.image_size bytes with a PE header at 0 whose section
@@ -73,6 +73,24 @@ void WriteXexFile(const std::filesystem::path& file, const XexOptions& options,
 
 // An LZX stream of uncompressed blocks that decodes to `data`.
 std::vector<uint8_t> LzxStoredStream(const std::vector<uint8_t>& data);
+
+// The bounds of the modules the host programs are built for.
+struct ModuleBounds {
+  uint32_t image_base;
+  uint32_t image_size;
+  uint32_t code_base;
+};
+constexpr ModuleBounds kGameAMain{0x82000000, 0x013B0000, 0x82240000};    // default.xex
+constexpr ModuleBounds kGameASecond{0x88000000, 0x00510000, 0x88090000};  // RenderPlugin.xex.dll
+constexpr ModuleBounds kGameBMain{0x82000000, 0x01D30000, 0x82380000};    // default.xex
+
+// A basic-compressed module file of the given bounds: a PE image with one
+// section from 0x1000 to its end, the words {guest address, value} stored in
+// it (import records), the import libraries and entry point given.
+std::vector<uint8_t> MakeModuleXex(const ModuleBounds& bounds, uint32_t entry,
+                                   const std::vector<XexImportLibrarySpec>& libraries = {},
+                                   const std::vector<std::pair<uint32_t, uint32_t>>& words = {},
+                                   uint32_t image_size = 0);
 
 // A big-endian ELF32 file of `length` bytes whose first loadable program
 // header is at `address`.

@@ -6,5 +6,8 @@ void StartIsoWatcher(const std::filesystem::path&) {}
 void StopIsoWatcher() {}
 void RescanIsos() {}
 void ImportChosenIso(const std::filesystem::path&) {}
+std::filesystem::path ChooseIsoFile(void*) { return {}; }
+ImportStatus GetImportStatus(const std::string&) { return {}; }
+bool IsImporting() { return false; }
 std::optional<std::string> TakeImportedGame() { return std::nullopt; }
 std::string GetImportMessage() { return {}; }

@@ -68,9 +68,10 @@ echo "screenshot: $shot, $colours colours"
 corner=$(convert "$shot" -format '%[fx:int(255*p{5,5}.r)]' info:)
 [ "$corner" -le 40 ] || fail "the background isn't the launcher's (corner red $corner)"
 
-# The title's bright pixels: "WxH+X+Y" of their bounding box.
-title_box() { convert "$1" -crop 640x120+0+0 +repage -threshold 60% -format '%@' info:; }
-box=$(title_box "$shot")
+# The title's bright pixels: "WxH+X+Y" of their bounding box, in the region
+# left of and above the game cards (full size: cards from x 265 and y 122).
+title_box() { convert "$1" -crop "$2" +repage -threshold 60% -format '%@' info:; }
+box=$(title_box "$shot" 260x120+0+0)
 echo "title at $box"
 width=${box%%x*}
 [ "$width" -ge 120 ] && [ "$width" -le 220 ] || fail "the title isn't drawn at full size ($box)"
@@ -82,7 +83,7 @@ if [ "$mode" = first-run ]; then
   for _ in $(seq 30); do
     sleep 1
     xwd -root -display "$DISPLAY" | convert xwd:- "$half" || fail "no screenshot"
-    box=$(title_box "$half")
+    box=$(title_box "$half" 130x60+0+0)
     width=${box%%x*}
     [ "$width" -ge 60 ] && [ "$width" -le 110 ] && break
   done

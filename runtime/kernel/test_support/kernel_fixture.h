@@ -78,7 +78,10 @@ class KernelTest : public ::testing::Test {
     ASSERT_TRUE(ReserveGuestMemory());
     SetApcRunner(&RecordApc);
   }
-  void SetUp() override { TakeRanApcs(); }
+  void SetUp() override {
+    SetApcRunner(&RecordApc);  // other suites may run APCs as guest calls
+    TakeRanApcs();
+  }
   PPCContext ctx_{};
 };
 

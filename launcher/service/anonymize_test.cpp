@@ -1,0 +1,37 @@
+#include "launcher/service/anonymize.h"
+
+#include <gtest/gtest.h>
+
+#include "launcher/shell/test_support/scoped_env.h"
+
+namespace {
+
+class AnonymizeTest : public ::testing::Test {
+ protected:
+  ScopedEnv home_{L"USERPROFILE", L"C:\\users\\Marta"};
+  ScopedEnv local_{L"LOCALAPPDATA", L"C:\\users\\Marta\\AppData\\Local"};
+  ScopedEnv roaming_{L"APPDATA", std::nullopt};
+  ScopedEnv user_{L"USERNAME", L"marta"};
+  ScopedEnv user2_{L"USER", L"jo"};
+  ScopedEnv pc_{L"COMPUTERNAME", L"DESK7"};
+  ScopedEnv host_{L"HOSTNAME", std::nullopt};
+  ScopedEnv domain_{L"USERDOMAIN", std::nullopt};
+};
+
+TEST_F(AnonymizeTest, FoldersLongestFirstInBothSlashFormsThenNames) {
+  EXPECT_EQ(Anonymize("saves in c:/Users/MARTA/Saves/Game and C:\\Users\\Marta\\AppData\\Local\\x", {}),
+            "saves in <home>/Saves/Game and <local app data>\\x");
+  EXPECT_EQ(Anonymize("D:\\Games\\vosk12\\vosk12.log on desk7 by Marta (jo)", L"D:\\Games\\vosk12"),
+            "<game folder>\\vosk12.log on <pc> by <user> (jo)");
+  EXPECT_EQ(Anonymize("nothing to see\r\n", {}), "nothing to see\r\n");
+}
+
+TEST(ReplaceIgnoringCase, NeverLooksInsideItsOwnReplacement) {
+  std::string text = "aAa-AAA";
+  ReplaceIgnoringCase(text, "aa", "<aa>");
+  EXPECT_EQ(text, "<aa>a-<aa>A");
+  ReplaceIgnoringCase(text, "", "x");
+  EXPECT_EQ(text, "<aa>a-<aa>A");
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The build tool's standard output: lines ended by a line feed (carriage
+// returns before it ignored); "P " + progress number + one separator + text,
+// "E " + an error text; any other line ignored.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+
+struct ToolLine {
+  enum Kind { kOther, kProgress, kError };
+  Kind kind = kOther;
+  float progress = 0;
+  std::string text;
+};
+
+// One line without its line feed; carriage returns at its end are dropped.
+ToolLine ParseToolLine(std::string line);
+
+// Splits the output into lines as pieces arrive. Text after the last line
+// feed is held until more comes, and never shown when the output ends.
+class ToolLineSplitter {
+ public:
+  void Feed(const char* data, size_t n, const std::function<void(const ToolLine&)>& on_line);
+
+ private:
+  std::string pending_;
+};

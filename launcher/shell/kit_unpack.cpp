@@ -1,0 +1,57 @@
+#include "launcher/shell/kit_unpack.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "launcher/shell/kit_member_name.h"
+#include "launcher/shell/kit_reader.h"
+#include "runtime/text_convert.h"
+
+namespace {
+
+// The member's destination: the kit folder joined with the name's
+// components (names use "/", the file system's code page).
+std::filesystem::path Destination(const std::filesystem::path& kit_folder, const std::string& name) {
+  std::filesystem::path to = kit_folder;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    to /= std::filesystem::path(AnsiToWide(name.substr(start, slash == std::string::npos ? slash : slash - start)));
+    if (slash == std::string::npos) return to;
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+UnpackResult UnpackKit(KitReader& reader, const std::filesystem::path& kit_folder,
+                       const std::atomic<bool>& stop) {
+  std::vector<char> piece(64 * 1024);
+  int members = 0;
+  for (;;) {
+    if (stop.load()) return UnpackResult::kStopped;
+    uint32_t length = 0;
+    if (!reader.ReadU32(&length) || length > kKitMaxNameLength) return UnpackResult::kDamaged;
+    if (length == 0) return members > 0 ? UnpackResult::kComplete : UnpackResult::kDamaged;
+    std::string name(length, '\0');
+    uint64_t size = 0;
+    if (!reader.ReadExact(name.data(), length) || !reader.ReadU64(&size)) return UnpackResult::kDamaged;
+    if (!KitMemberNameAllowed(name)) return UnpackResult::kDamaged;
+
+    const std::filesystem::path to = Destination(kit_folder, name);
+    std::error_code ec;
+    std::filesystem::create_directories(to.parent_path(), ec);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    while (size > 0) {
+      const size_t take = size < piece.size() ? static_cast<size_t>(size) : piece.size();
+      if (!reader.ReadExact(piece.data(), take)) return UnpackResult::kDamaged;
+      out.write(piece.data(), static_cast<std::streamsize>(take));
+      size -= take;
+    }
+    out.close();
+    if (out.fail()) return UnpackResult::kWriteFailed;
+    ++members;
+  }
+}

@@ -1,0 +1,7 @@
+// The five-star rating drawing of the game cards and the reviews screen.
+#pragma once
+#include <imgui.h>
+
+// Five stars in a row from top_left, each size pixels, filled up to value
+// (fractions fill part of a star).
+void DrawStars(ImDrawList* draw, ImVec2 top_left, float size, double value);

@@ -1,0 +1,106 @@
+#include "runtime/kernel/notifications.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "runtime/guest_bytes.h"
+#include "runtime/guest_import.h"
+#include "runtime/guest_memory.h"
+#include "runtime/kernel/host_events.h"
+#include "runtime/log.h"
+#include "services/xam/user_state.h"
+
+namespace {
+
+constexpr uint32_t kSigninChanged = 10;
+
+struct NotificationListener {
+  uint64_t mask = 0;
+  std::deque<uint64_t> queue;  // id in the low 32 bits, parameter in the high 32
+};
+
+// The listener mutex is never held together with KernelMutex: event
+// changes happen after it is released.
+std::mutex g_listener_mutex;
+std::map<uint32_t, NotificationListener> g_listeners;
+
+uint64_t Entry(uint32_t id, uint32_t parameter) {
+  return static_cast<uint64_t>(parameter) << 32 | id;
+}
+
+bool Interested(uint64_t mask, uint32_t id) { return (mask >> ((id >> 16) & 0x3F)) & 1; }
+
+void SetListenerEvent(uint32_t handle, bool state) { SetEventByHandle(handle, state); }
+
+}  // namespace
+
+void BroadcastNotification(uint32_t id, uint32_t parameter) {
+  std::vector<uint32_t> reached;
+  {
+    std::lock_guard<std::mutex> lock(g_listener_mutex);
+    for (auto& [handle, listener] : g_listeners) {
+      if (!Interested(listener.mask, id)) continue;
+      listener.queue.push_back(Entry(id, parameter));
+      reached.push_back(handle);
+    }
+  }
+  Log("notify: %08X param %08X to %zu listener(s)", id, parameter, reached.size());
+  for (uint32_t handle : reached) SetListenerEvent(handle, true);
+}
+
+GUEST_IMPORT(XamNotifyCreateListener) {
+  const uint64_t mask = ctx.r3;
+  const uint32_t handle = CreateHostEvent();
+  bool queued = false;
+  {
+    std::lock_guard<std::mutex> lock(g_listener_mutex);
+    NotificationListener& listener = g_listeners[handle];
+    listener.mask = mask;
+    if (UserSignedIn() && (mask & 1)) {
+      listener.queue.push_back(Entry(kSigninChanged, 1));
+      queued = true;
+    }
+  }
+  if (queued) SetListenerEvent(handle, true);
+  Log("XamNotifyCreateListener(areas %llX) -> %08X", static_cast<unsigned long long>(mask), handle);
+  ctx.r3 = handle;
+}
+
+GUEST_IMPORT(XNotifyGetNext) {
+  const uint32_t handle = static_cast<uint32_t>(ctx.r3);
+  const uint32_t wanted = static_cast<uint32_t>(ctx.r4);
+  const uint32_t id_out = static_cast<uint32_t>(ctx.r5), param_out = static_cast<uint32_t>(ctx.r6);
+  uint64_t taken = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_listener_mutex);
+    auto it = g_listeners.find(handle);
+    if (it == g_listeners.end() || it->second.queue.empty()) {
+      ctx.r3 = 0;
+    } else {
+      std::deque<uint64_t>& queue = it->second.queue;
+      auto entry = queue.begin();
+      if (wanted != 0) {
+        while (entry != queue.end() && static_cast<uint32_t>(*entry) != wanted) ++entry;
+      }
+      if (entry == queue.end()) {
+        ctx.r3 = 0;
+        return;  // nothing of that id: the event is left as it is
+      }
+      taken = *entry;
+      queue.erase(entry);
+      ctx.r3 = 1;
+    }
+    // The event follows the queue. It is changed under the listener mutex
+    // (SetEventState takes KernelMutex inside it, which is never taken the
+    // other way round), so a broadcast between taking the entry and clearing
+    // the event can't leave a queued entry with its event clear.
+    if (it == g_listeners.end() || it->second.queue.empty()) SetListenerEvent(handle, false);
+  }
+  if (ctx.r3 == 0) return;
+  if (id_out && GuestRangeValid(id_out, 4)) StoreBE32(GuestToHost(id_out), static_cast<uint32_t>(taken));
+  if (param_out && GuestRangeValid(param_out, 4)) {
+    StoreBE32(GuestToHost(param_out), static_cast<uint32_t>(taken >> 32));
+  }
+}

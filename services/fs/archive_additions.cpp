@@ -1,0 +1,126 @@
+#include "services/fs/archive_additions.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "runtime/log.h"
+#include "runtime/module_loader.h"
+#include "runtime/srw_lock.h"
+#include "runtime/text_convert.h"
+#include "services/fs/guest_paths.h"
+#include "services/fs/preview_patch.h"
+
+namespace {
+
+SrwMutex AdditionMutex;
+std::map<std::wstring, ArchiveAddition*>& AdditionCache() {
+  static auto* cache = new std::map<std::wstring, ArchiveAddition*>;
+  return *cache;
+}
+
+std::wstring Lower(std::wstring text) {
+  if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+std::wstring StemOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"/\\");
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of(L'.');
+  if (dot != std::wstring::npos) name.resize(dot);
+  return Lower(name);
+}
+
+bool ReadFull(HANDLE file, uint64_t offset, void* out, uint32_t size) {
+  DWORD error = 0;
+  return ReadHostAt(file, offset, out, size, &error) == size;
+}
+
+// Keeps the previews whose stream lies inside the payload and starts with a
+// stored block that agrees with the picture size, so a stale previews.txt
+// never overwrites other data.
+void KeepMatchingPreviews(ArchiveAddition& addition, const std::wstring& stem) {
+  std::vector<Preview> kept;
+  for (const Preview& p : addition.previews) {
+    bool ok = p.offset >= addition.head.aligned_base && p.length <= addition.combined_size &&
+              p.offset <= addition.combined_size - p.length;
+    uint8_t head[7];
+    ok = ok && ReadFull(addition.file, p.offset - addition.head.aligned_base + kAdditionHeadSize,
+                        head, sizeof head) &&
+         StoredStreamMatches(head, sizeof head, p);
+    if (ok) {
+      kept.push_back(p);
+    } else {
+      Log("fs: preview %u of %ls doesn't match the additions, not used", p.picture_id,
+          stem.c_str());
+    }
+  }
+  addition.previews = std::move(kept);
+}
+
+ArchiveAddition* LoadAddition(const std::wstring& archive, const std::wstring& stem) {
+  static const bool no_addons = std::getenv("VOSK_NOADDONS") != nullptr;
+  if (no_addons) return nullptr;
+  const std::wstring add_path = UserDataRoot() + L"/addons/" + stem + L".add";
+  HANDLE file = CreateFileW(add_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  uint8_t bytes[kAdditionHeadSize];
+  AdditionHead head;
+  LARGE_INTEGER add_size{};
+  WIN32_FILE_ATTRIBUTE_DATA disc{};
+  const bool usable =
+      ReadFull(file, 0, bytes, 8) && ReadFull(file, 8, bytes + 8, 16) &&
+      ReadFull(file, 24, bytes + 24, 64) && ParseAdditionHead(bytes, sizeof bytes, head) &&
+      GetFileSizeEx(file, &add_size) &&
+      GetFileAttributesExW(archive.c_str(), GetFileExInfoStandard, &disc) &&
+      ((static_cast<uint64_t>(disc.nFileSizeHigh) << 32) | disc.nFileSizeLow) == head.base_size &&
+      AdditionSizesConsistent(head, static_cast<uint64_t>(add_size.QuadPart));
+  if (!usable) {
+    Log("fs: additions %ls don't belong to this archive, not used", add_path.c_str());
+    CloseHandle(file);
+    return nullptr;
+  }
+  auto* addition = new ArchiveAddition;
+  addition->file = file;
+  addition->head = head;
+  addition->combined_size = CombinedSize(head, static_cast<uint64_t>(add_size.QuadPart));
+  const std::vector<uint8_t> text = ReadWholeFile(UserDataRoot() + L"/addons/previews.txt");
+  addition->previews = ParsePreviewsText(
+      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+      WideToUtf8(stem));
+  KeepMatchingPreviews(*addition, stem);
+  Log("fs: additions to %ls: %llu MB, %zu previews", stem.c_str(),
+      static_cast<unsigned long long>((addition->combined_size - head.aligned_base) >> 20),
+      addition->previews.size());
+  return addition;
+}
+
+}  // namespace
+
+int64_t ReadHostAt(HANDLE file, uint64_t offset, void* out, uint32_t size, DWORD* error) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD done = 0;
+  if (!ReadFile(file, out, size, &done, &at)) {
+    *error = GetLastError();
+    if (*error == ERROR_HANDLE_EOF) return 0;
+    return -1;
+  }
+  return done;
+}
+
+ArchiveAddition* LookupAddition(const std::wstring& archive_host_path) {
+  const std::wstring stem = StemOf(archive_host_path);
+  if (stem.size() < 4 || stem.compare(0, 4, L"qkl_") != 0) return nullptr;
+  std::lock_guard<SrwMutex> hold(AdditionMutex);
+  const std::wstring key = Lower(archive_host_path);
+  auto found = AdditionCache().find(key);
+  if (found != AdditionCache().end()) return found->second;
+  ArchiveAddition*& entry = AdditionCache()[key];
+  entry = LoadAddition(archive_host_path, stem);
+  return entry;
+}

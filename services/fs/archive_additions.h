@@ -1,0 +1,15 @@
+// Finding the addition of a disc archive: a disc file whose stem begins
+// "qkl_" may have "<stem>.add" in the addons folder of the user data, with
+// preview placeholders listed in addons/previews.txt. Each archive is looked
+// up once per process (by its full host path); a missing, refused or
+// switched-off (VOSK_NOADDONS) addition is remembered as none.
+#pragma once
+#include <string>
+
+#include "services/fs/kfile.h"
+
+ArchiveAddition* LookupAddition(const std::wstring& archive_host_path);
+
+// Reads at most `size` bytes at `offset` of a host file; the count read, or
+// -1 with the error in *error.
+int64_t ReadHostAt(HANDLE file, uint64_t offset, void* out, uint32_t size, DWORD* error);

@@ -1,0 +1,16 @@
+// What the file transfers ask of the game modifications: an event before and
+// after every read, and the pictures that fill preview placeholders. Until
+// the modifications provide them these are stand-ins: no events are kept
+// and no picture is made, except what a test installs as picture source.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// phase 0 before the transfer, 1 after it.
+void RecordFileReadEvent(uint32_t buffer, uint32_t bytes, uint32_t offset, uint32_t phase);
+
+// Ids 900 to 907 only; true (and `out` replaced) when that picture exists.
+bool GetPreviewPicture(uint32_t picture_id, std::vector<uint8_t>& out);
+
+using PreviewPictureSource = bool (*)(uint32_t picture_id, std::vector<uint8_t>& out);
+void SetPreviewPictureSource(PreviewPictureSource source);
