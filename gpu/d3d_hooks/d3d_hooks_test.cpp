@@ -218,3 +218,20 @@ TEST_F(D3dHooks, ShaderBlobsAreCapturedOnce) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(D3dHooks, DeviceCreationIsHookedAtStartUp) {
+  InstallD3dHooks();
+  testkit::LogCapture log;
+  const uint32_t slot = testkit::GuestScratch(4);
+  StoreBE32(GuestToHost(slot), 0x4D000010);
+  alignas(64) PPCContext ctx{};
+  ctx.r8 = slot;
+  SlotOf(0x880A71E0)(ctx, GuestBase());
+  EXPECT_EQ(ctx.r3, standin::kBodyAnswer + 77 + 77);  // the game's own CreateDevice ran
+  ctx.r8 = 0;  // no slot: the recorded device is logged again
+  SlotOf(0x880A71E0)(ctx, GuestBase());
+  EXPECT_EQ(log.Count("host video: CreateDevice -> device 4D000010"), 2u) << log.Text();
+  RegisterD3dHook(0x880A71E0, nullptr);
+}
+}  // namespace
