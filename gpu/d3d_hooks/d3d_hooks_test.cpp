@@ -151,10 +151,12 @@ TEST_F(D3dHooks, TraceReportAfterFrame300) {
            "d3d trace: most common r3 %08X (120 calls); 3 calls written to userdata/d3d_frame.txt", device);
   EXPECT_EQ(log.Count(line), 1u) << log.Text();
   const std::string frame_text = testkit::ReadWholeFile(folder.Path("userdata") / "d3d_frame.txt");
-  EXPECT_EQ(frame_text.rfind("# calls to the D3D entry points during frame 299: address r3 r4 r5 r6 r7 r8 lr\n"
-                             "88090768  00001000 00000000 00000000 00000000 00000000 00000000  lr 00000000\n",
+  EXPECT_EQ(frame_text.rfind("# calls to the D3D entry points during frame 299: address r3 r4 r5 r6 r7 r8 "
+                             "lr\r\n88090768  00001000 00000000 00000000 00000000 00000000 00000000  lr "
+                             "00000000\r\n",
                              0),
             0u);
+  EXPECT_EQ(testkit::SplitLines(frame_text).size(), 4u);
   const std::string bin = testkit::ReadWholeFile(folder.Path("userdata") / "d3d_device.bin");
   ASSERT_EQ(bin.size(), 32768u);
   EXPECT_EQ(LoadBE32(bin.data()), 0xD3D0D3D0u);
