@@ -50,7 +50,8 @@ class Pass {
  public:
   Pass(PPCContext& ctx, uint32_t base, uint32_t start, uint32_t count, uint32_t ring, uint32_t depth)
       : ctx_(ctx), base_(base), count_(count), ring_(ring), depth_(depth),
-        start_(ring ? start % ring : start), cp_(TheCommandProcessor()), host_(GuestToHost(base)) {}
+        start_(ring ? start % ring : start), cp_(TheCommandProcessor()), host_(GuestToHost(base)),
+        body_(BodyArray(depth)) {}
 
   void Run();
 
@@ -72,11 +73,12 @@ class Pass {
   uint32_t base_, count_, ring_, depth_, start_;
   CommandProcessor& cp_;
   const uint8_t* host_;  // the buffer's start in host memory
+  std::vector<uint32_t>& body_;  // this depth's host-order packet words
   uint32_t previous_header_ = 0;
 };
 
 void Pass::Run() {
-  std::vector<uint32_t>& body = BodyArray(depth_);
+  std::vector<uint32_t>& body = body_;
   uint32_t p = 0;
   while (p < count_) {
     const uint32_t header = Word(p);
@@ -135,7 +137,7 @@ bool Pass::Type0(uint32_t header, uint32_t p, uint32_t* used) {
   } else if (one_register) {
     for (uint32_t i = 0; i < run; ++i) WriteGpuRegister(first, Word(p + 1 + i));
   } else {
-    std::vector<uint32_t>& values = BodyArray(depth_);
+    std::vector<uint32_t>& values = body_;
     if (values.size() < run) values.resize(run);
     for (uint32_t i = 0; i < run; ++i) values[i] = Word(p + 1 + i);
     WriteGpuRegisterRun(first, values.data(), run);
@@ -182,7 +184,7 @@ void Pass::Type3(uint32_t header, const uint32_t* b, uint32_t n) {
     cp_.first_seen[opcode] = true;
     Log("gpu: first PM4 type-3 opcode %02X (%u dwords)", opcode, n);
   }
-  const bool logging = Pm4LogActive();
+  const bool logging = cp_.pm4_log && Pm4LogActive();
   if (logging) LogPm4Packet(opcode, b, n);
   switch (opcode) {
     case 0x10:
