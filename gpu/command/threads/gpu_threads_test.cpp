@@ -138,9 +138,9 @@ TEST_F(GpuThreads, VblankAndInterruptPacketsCallTheCallback) {
   // Callback 0 turns the calls off.
   ctx.r3 = 0;
   testkit::CallImport("VdSetGraphicsInterruptCallback", ctx);
-  Sleep(50);
+  Sleep(300);  // a call already past its check may still finish
   const int stopped = g_vblank_calls.load();
-  Sleep(200);
+  Sleep(300);
   EXPECT_EQ(g_vblank_calls.load(), stopped);
 }
 
