@@ -56,10 +56,13 @@ TEST_P(GameThreads, MainThreadsCodeIsTheProcessExitCode) {
 
   const std::vector<std::string> lines = Messages(r.output);
   const size_t stack = IndexOf(lines, "default stack size 80000");
-  const size_t main_start = IndexOf(lines, "thread 1 start 82[0-9A-F]{3}100 ctx 00000000, host tid [0-9]+");
-  const size_t create = IndexOf(
-      lines, "ExCreateThread: id 2 start 82[0-9A-F]{3}500 ctx [0-9A-F]{8} stack 0 flags 00000001 \\(lr [0-9A-F]{8}\\)");
-  const size_t worker_start = IndexOf(lines, "thread 2 start 82[0-9A-F]{3}500 ctx [0-9A-F]{8}, host tid [0-9]+");
+  const size_t main_start =
+      IndexOf(lines, "thread 1 start 82[0-9A-F]{3}100 ctx 00000000, host tid [0-9]+");
+  const size_t create = IndexOf(lines,
+                                "ExCreateThread: id 2 start 82[0-9A-F]{3}500 ctx [0-9A-F]{8} stack "
+                                "0 flags 00000001 \\(lr [0-9A-F]{8}\\)");
+  const size_t worker_start =
+      IndexOf(lines, "thread 2 start 82[0-9A-F]{3}500 ctx [0-9A-F]{8}, host tid [0-9]+");
   const size_t worker_exit = IndexOf(lines, "thread 2 exit 00000055");
   char main_exit_text[64];
   std::snprintf(main_exit_text, sizeof main_exit_text, "thread 1 exit %08X", c.exit_code);
@@ -80,10 +83,12 @@ TEST_P(GameThreads, MainThreadsCodeIsTheProcessExitCode) {
   EXPECT_NE(r.output.find(" main  ] thread 1 start"), std::string::npos) << r.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, GameThreads,
-    ::testing::Values(RunCase{"vosk12", L"600D", 0x600D}, RunCase{"vosk12", L"C0000005", 0xC0000005},
-                      RunCase{"dravik12", L"1234", 0x1234}),
-    [](const auto& info) { return std::string(info.param.game) + "_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Runs, GameThreads,
+                         ::testing::Values(RunCase{"vosk12", L"600D", 0x600D},
+                                           RunCase{"vosk12", L"C0000005", 0xC0000005},
+                                           RunCase{"dravik12", L"1234", 0x1234}),
+                         [](const auto& info) {
+                           return std::string(info.param.game) + "_" + std::to_string(info.index);
+                         });
 
 }  // namespace

@@ -41,10 +41,13 @@ void BuildGame(BuildQueue& queue, const std::string& game_id) {
 
   std::string error;
   bool succeeded = false;
-  RemoveTree(kit_folder);
+  // A kit folder left from an earlier run that can't be cleared is not
+  // reused: a link left inside it could lead the unpacking elsewhere.
+  RemoveTreeWithRetries(kit_folder);
   std::error_code ec;
-  std::filesystem::create_directories(kit_folder, ec);
-  if (!std::filesystem::is_directory(kit_folder, ec)) {
+  const bool cleared = !std::filesystem::exists(kit_folder, ec) && !ec;
+  if (cleared) std::filesystem::create_directories(kit_folder, ec);
+  if (!cleared || !std::filesystem::is_directory(kit_folder, ec)) {
     error = kBuildWriteFailed;
   } else {
     bool unpacked = false;

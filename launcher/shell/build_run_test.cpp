@@ -1,5 +1,7 @@
 #include "launcher/shell/build_run.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -165,6 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolCase{L"badversion", kBuildNoCode}, ToolCase{L"nolf", ""},
                     // A child still holding the pipe doesn't keep the build waiting.
                     ToolCase{L"child", ""}));
+
+TEST(BuildRun, AKitFolderThatCantBeClearedIsNotReused) {
+  BuildBase base;
+  BuildQueue queue;
+  const fs::path locked = base.path() / L"kit.part" / L"locked.txt";
+  testkit::WriteWholeFile(locked, "held");
+  HANDLE held = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const BuildStatus status = BuildWith(base, StandinKitWith(), queue);
+  CloseHandle(held);
+  EXPECT_EQ(status.error, kBuildWriteFailed);
+  EXPECT_FALSE(fs::exists(base.game("vosk12") / L"code"));
+}
 
 TEST(BuildRun, AKitWithoutTheToolReportsWhyWindowsDidNotStartIt) {
   BuildBase base;

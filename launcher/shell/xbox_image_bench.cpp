@@ -3,12 +3,12 @@
 // copies it) against reading the same bytes from a plain file.
 //
 // The images and the plain file live in a folder under the system's
-// temporary folder, made on first use and removed before the program ends.
+// temporary folder, made on first use and removed when the program ends.
+// The plain-file run also reports the ratio of the image read to it.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -152,29 +152,13 @@ void BM_ReadGigabytePlainFile(benchmark::State& state) {
            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), total);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBigFileSize));
+  const auto image = g_best_gb_per_s.find("image stream");
+  if (image != g_best_gb_per_s.end()) {
+    state.counters["image_GBps"] = image->second;
+    state.counters["plain_GBps"] = g_best_gb_per_s["plain ReadFile"];
+    state.counters["image_vs_plain"] = image->second / g_best_gb_per_s["plain ReadFile"];
+  }
 }
 BENCHMARK(BM_ReadGigabytePlainFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  int status = 0;
-  try {
-    benchmark::RunSpecifiedBenchmarks();
-    auto image = g_best_gb_per_s.find("image stream");
-    auto plain = g_best_gb_per_s.find("plain ReadFile");
-    if (image != g_best_gb_per_s.end() && plain != g_best_gb_per_s.end()) {
-      std::printf(
-          "best read of 1 GB: image %.2f GB/s, plain file %.2f GB/s, ratio image/plain %.2f\n",
-          image->second, plain->second, image->second / plain->second);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "benchmark set-up failed: %s\n", e.what());
-    status = 1;
-  }
-  benchmark::Shutdown();
-  g_folder.reset();  // removes the images and the plain file
-  return status;
-}

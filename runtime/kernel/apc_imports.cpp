@@ -59,8 +59,8 @@ GUEST_IMPORT(NtQueueApcThread) {
   }
   {
     std::lock_guard<kernel::HostMutex> hold(KernelMutex);
-    QueueApc(*thread, {0, GuestArg32(ctx.r4), GuestArg32(ctx.r5), GuestArg32(ctx.r6),
-                       GuestArg32(ctx.r7)});
+    QueueApc(*thread,
+             {0, GuestArg32(ctx.r4), GuestArg32(ctx.r5), GuestArg32(ctx.r6), GuestArg32(ctx.r7)});
   }
   ctx.r3 = kStatusSuccess;
 }

@@ -51,7 +51,8 @@ void EnterGuestCriticalSection(uint8_t* section, uint32_t self) {
   uint32_t* owner = Word(section + kSectionOwner);
   if (__atomic_load_n(owner, __ATOMIC_RELAXED) == self) return Reentered(section);
   for (int attempt = 0;; ++attempt) {
-    if (TakeOwner(owner, self)) [[likely]] return Entered(section);
+    if (TakeOwner(owner, self)) [[likely]]
+      return Entered(section);
     if (attempt < kSpinsBeforeWaiting) {
       __builtin_ia32_pause();
     } else {

@@ -29,7 +29,9 @@ class GuestLocks : public KernelTest {
     Call(ctx, name);
     return ctx.r3;
   }
-  int32_t Field(uint32_t offset) { return static_cast<int32_t>(LoadBE32(GuestToHost(section_ + offset))); }
+  int32_t Field(uint32_t offset) {
+    return static_cast<int32_t>(LoadBE32(GuestToHost(section_ + offset)));
+  }
   uint32_t section_ = 0;
 };
 

@@ -23,7 +23,8 @@ constexpr uint32_t kKapcArgument2 = 36;
 
 PPCFunc* GuestFunctionOrStop(uint32_t address, uint32_t lr) {
   PPCFunc* body = FindGuestFunction(address);
-  if (body == nullptr) [[unlikely]] NoGuestFunction(address, lr);
+  if (body == nullptr) [[unlikely]]
+    NoGuestFunction(address, lr);
   return body;
 }
 
@@ -58,9 +59,9 @@ void RunApcEntry(PPCContext& ctx, const kernel::ApcEntry& entry) {
   }
   const uint32_t normal_routine = LoadBE32(GuestToHost(a + kKapcNormalRoutine));
   if (normal_routine != 0) {
-    GuestCall(ctx, normal_routine,
-              {LoadBE32(GuestToHost(a + kKapcNormalContext)),
-               LoadBE32(GuestToHost(a + kKapcArgument1)),
-               LoadBE32(GuestToHost(a + kKapcArgument2))});
+    GuestCall(
+        ctx, normal_routine,
+        {LoadBE32(GuestToHost(a + kKapcNormalContext)), LoadBE32(GuestToHost(a + kKapcArgument1)),
+         LoadBE32(GuestToHost(a + kKapcArgument2))});
   }
 }

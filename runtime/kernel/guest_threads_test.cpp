@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "runtime/guest_import.h"
-#include "runtime/log.h"
 #include "runtime/kernel/guest_call.h"
 #include "runtime/kernel/handle_table.h"
 #include "runtime/kernel/test_support/guest_functions.h"
 #include "runtime/kernel/test_support/kernel_fixture.h"
 #include "runtime/kernel/thread_lifecycle.h"
 #include "runtime/kernel/waits.h"
+#include "runtime/log.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -104,8 +104,8 @@ TEST_P(ThreadStacks, RoundsTheRequestedSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ThreadStacks,
                          ::testing::Values(StackCase{0, 0x40000}, StackCase{0x1000, 0x40000},
-                                           StackCase{0x40000, 0x40000},
-                                           StackCase{0x50000, 0x50000}, StackCase{0x50001, 0x60000},
+                                           StackCase{0x40000, 0x40000}, StackCase{0x50000, 0x50000},
+                                           StackCase{0x50001, 0x60000},
                                            StackCase{0x60001, 0x70000}));
 
 TEST_F(GuestThreads, BlockHoldsPcrTlsKthreadAndStack) {
@@ -168,8 +168,9 @@ TEST_F(GuestThreads, RunsTheEntryAndEndsWithItsResult) {
   EXPECT_EQ(WaitHandle(handle, 0), 0u);
   const std::string text = log.Text();
   char line[160];
-  std::snprintf(line, sizeof line, "ExCreateThread: id %u start %08X ctx 00C0FFEE stack 10000 flags 00000000 (lr ",
-                id, recording_);
+  std::snprintf(line, sizeof line,
+                "ExCreateThread: id %u start %08X ctx 00C0FFEE stack 10000 flags 00000000 (lr ", id,
+                recording_);
   EXPECT_NE(text.find(line), std::string::npos) << text;
   std::snprintf(line, sizeof line, "thread %u start %08X ctx 00C0FFEE, host tid ", id, recording_);
   EXPECT_NE(text.find(line), std::string::npos) << text;

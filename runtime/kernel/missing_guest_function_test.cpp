@@ -27,7 +27,8 @@ TEST_P(MissingGuestFunction, StopsWithTheIllegalInstructionCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, MissingGuestFunction,
-    ::testing::Values(MissingCase{L"guest-call", "GuestCall: no function at 82345678 (lr 82004444)"},
-                      MissingCase{L"thread-entry", "GuestCall: no function at 82345670 (lr 00000000)"}));
+    ::testing::Values(
+        MissingCase{L"guest-call", "GuestCall: no function at 82345678 (lr 82004444)"},
+        MissingCase{L"thread-entry", "GuestCall: no function at 82345670 (lr 00000000)"}));
 
 }  // namespace

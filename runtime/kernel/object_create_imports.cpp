@@ -23,8 +23,8 @@ void Create(PPCContext& ctx, const std::function<kernel::KObject*()>& make) {
 
 // r5 event type (0 notification, other synchronisation), r6 initial state.
 GUEST_IMPORT(NtCreateEvent) {
-  const uint8_t type = GuestArg32(ctx.r5) == 0 ? kernel::kTypeNotificationEvent
-                                               : kernel::kTypeSynchronizationEvent;
+  const uint8_t type =
+      GuestArg32(ctx.r5) == 0 ? kernel::kTypeNotificationEvent : kernel::kTypeSynchronizationEvent;
   const bool signalled = GuestArg32(ctx.r6) != 0;
   Create(ctx, [&] { return kernel::NewHostEvent(type, signalled); });
 }
@@ -44,7 +44,7 @@ GUEST_IMPORT(NtCreateMutant) {
 
 // r5 timer type (0 notification, other synchronisation).
 GUEST_IMPORT(NtCreateTimer) {
-  const uint8_t type = GuestArg32(ctx.r5) == 0 ? kernel::kTypeNotificationTimer
-                                               : kernel::kTypeSynchronizationTimer;
+  const uint8_t type =
+      GuestArg32(ctx.r5) == 0 ? kernel::kTypeNotificationTimer : kernel::kTypeSynchronizationTimer;
   Create(ctx, [&] { return kernel::NewHostTimer(type); });
 }

@@ -21,7 +21,8 @@ class ObjectImports : public KernelTest {
   uint64_t Call(const char* name, std::initializer_list<uint64_t> args) {
     PPCFunc* f = FindGuestImport(name);
     EXPECT_NE(f, nullptr) << name;
-    uint64_t* reg[] = {&ctx_.r3, &ctx_.r4, &ctx_.r5, &ctx_.r6, &ctx_.r7, &ctx_.r8, &ctx_.r9, &ctx_.r10};
+    uint64_t* reg[] = {&ctx_.r3, &ctx_.r4, &ctx_.r5, &ctx_.r6,
+                       &ctx_.r7, &ctx_.r8, &ctx_.r9, &ctx_.r10};
     int i = 0;
     for (uint64_t a : args) *reg[i++] = a;
     if (f) f(ctx_, GuestBase());
@@ -90,8 +91,8 @@ class SemaphoreRelease : public ObjectImports,
 
 TEST_P(SemaphoreRelease, ChecksTheLimit) {
   const SemaphoreCase& c = GetParam();
-  const uint32_t semaphore = Created("NtCreateSemaphore", static_cast<uint32_t>(c.count),
-                                     static_cast<uint32_t>(c.limit));
+  const uint32_t semaphore =
+      Created("NtCreateSemaphore", static_cast<uint32_t>(c.count), static_cast<uint32_t>(c.limit));
   const uint32_t previous = Cell(0xAAAA);
   EXPECT_EQ(Call("NtReleaseSemaphore", {semaphore, static_cast<uint32_t>(c.release), previous}),
             c.status);

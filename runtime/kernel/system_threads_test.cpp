@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "runtime/guest_import.h"
-#include "runtime/log.h"
 #include "runtime/kernel/handle_table.h"
 #include "runtime/kernel/service_threads.h"
 #include "runtime/kernel/test_support/guest_functions.h"
 #include "runtime/kernel/test_support/kernel_fixture.h"
+#include "runtime/log.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -21,7 +21,7 @@ constexpr uint32_t kMinimumGuestStack = 0x40000;  // 256 KB
 uint32_t MainModuleTlsInfo();
 
 struct TlsLayout {
-  uint32_t area_size;      // T: (data size + 511) rounded down to 256; 256 without a record
+  uint32_t area_size;  // T: (data size + 511) rounded down to 256; 256 without a record
   uint32_t template_address;
   uint32_t template_size;  // bytes copied into the area (never more than T)
 };

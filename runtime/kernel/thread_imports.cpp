@@ -93,6 +93,7 @@ GUEST_IMPORT(KeSetBasePriorityThread) {
   const auto priority = static_cast<int32_t>(GuestArg32(ctx.r4));
   kernel::GuestThread* thread;
   int32_t previous = 0;
+  uint32_t host_thread_id = 0;
   {
     Hold hold(KernelMutex);
     thread = ThreadByKthreadLocked(GuestArg32(ctx.r3));
@@ -102,9 +103,13 @@ GUEST_IMPORT(KeSetBasePriorityThread) {
     }
     previous = thread->priority;
     thread->priority = priority;
-    if (previous != priority) ApplyHostPriority(*thread);
+    host_thread_id = thread->host_thread_id;
   }
-  if (previous != priority) Log("thread %u: priority %d", thread->id, priority);
+  if (previous != priority) {
+    Log("thread %u: priority %d", thread->id, priority);
+    // Before the host thread runs, its start applies the stored priority.
+    if (host_thread_id != 0) ApplyHostPriority(host_thread_id, priority);
+  }
   ctx.r3 = static_cast<uint32_t>(previous);
 }
 

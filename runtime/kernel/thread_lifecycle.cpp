@@ -68,11 +68,10 @@ int HostPriorityFor(int32_t guest_priority) {
   return guest_priority >= 16 ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL;
 }
 
-void ApplyHostPriority(const kernel::GuestThread& thread) {
-  if (thread.host_thread_id == 0) return;  // GuestThreadStart applies it
-  HANDLE host = OpenThread(THREAD_SET_INFORMATION, FALSE, thread.host_thread_id);
-  if (host == nullptr) return;  // the host thread has ended
-  SetThreadPriority(host, HostPriorityFor(thread.priority));
+void ApplyHostPriority(uint32_t host_thread_id, int32_t guest_priority) {
+  HANDLE host = OpenThread(THREAD_SET_INFORMATION, FALSE, host_thread_id);
+  if (host == nullptr) return;
+  SetThreadPriority(host, HostPriorityFor(guest_priority));
   CloseHandle(host);
 }
 
@@ -86,8 +85,8 @@ kernel::GuestThread* CreateGuestThread(uint32_t stack_size, uint32_t start_addre
   thread->xapi_startup = xapi_startup;
   thread->suspend_count = suspend_count;
   thread->log_name = name;
-  if (!BuildGuestThreadBlock(*thread, stack_size <= kMinimumGuestStack ? kMinimumGuestStack
-                                                                        : stack_size)) {
+  if (!BuildGuestThreadBlock(*thread,
+                             stack_size <= kMinimumGuestStack ? kMinimumGuestStack : stack_size)) {
     Log("kernel: no guest memory for thread %u (stack %X)", thread->id, stack_size);
     delete thread;  // not registered anywhere yet
     return nullptr;

@@ -21,5 +21,5 @@ extern kernel::HostConditionVariable ThreadResumeCondition;
 // The host priority for a guest priority: 16 or more is the highest, any
 // other the normal one (Windows THREAD_PRIORITY_* values).
 int HostPriorityFor(int32_t guest_priority);
-// Applies it to the thread's host thread when that runs (host tid known).
-void ApplyHostPriority(const kernel::GuestThread& thread);
+// Applies it to a running host thread (nothing when that has ended).
+void ApplyHostPriority(uint32_t host_thread_id, int32_t guest_priority);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "runtime/guest_arg.h"
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
@@ -19,6 +20,7 @@
 #include "services/profile_format/package_meta.h"
 #include "services/profile_format/package_name.h"
 #include "services/xam/content_store.h"
+#include "services/xam/guest_words.h"
 #include "services/xam/folder_removal.h"
 #include "services/xam/local_profile_store.h"
 #include "services/xam/system_notifications.h"
@@ -36,8 +38,6 @@ constexpr uint32_t kMaxThumbnailBytes = 0xFFFFFF;
 
 SrwMutex g_open_packages_mutex;
 std::map<std::string, std::wstring> g_open_packages;  // lower-cased root -> folder
-
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
 
 uint32_t Finish(uint32_t overlapped, uint32_t result) {
   return CompleteOverlapped(overlapped, result, 0, kUseResult);
@@ -68,10 +68,6 @@ bool PackageExists(const std::filesystem::path& folder) {
 
 std::string Utf16ToUtf8(const std::u16string& text) {
   return WideToUtf8(std::wstring(text.begin(), text.end()));
-}
-
-void StoreWord(uint32_t address, uint32_t value) {
-  if (address != 0 && GuestRangeValid(address, 4)) StoreBE32(GuestToHost(address), value);
 }
 
 enum class Mode { kCreateNew = 1, kCreateAlways, kOpenExisting, kOpenAlways, kTruncateExisting };
@@ -138,41 +134,41 @@ uint32_t CreateContent(uint32_t user_index, uint32_t root_address, uint32_t data
     std::lock_guard hold(g_open_packages_mutex);
     g_open_packages[Lower(root)] = folder.wstring();
   }
-  StoreWord(disposition_address, step.created ? 1 : 2);
+  StoreGuestWord(disposition_address, step.created ? 1 : 2);
   return Finish(overlapped, 0);
 }
 
 }  // namespace
 
 GUEST_IMPORT(XamContentCreateEx) {
-  const uint32_t overlapped = LoadBE32(GuestToHost(Arg(ctx.r1) + 84));
-  ctx.r3 = CreateContent(Arg(ctx.r3), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7),
+  const uint32_t overlapped = GuestNinthArg(ctx.r1);
+  ctx.r3 = CreateContent(GuestArg32(ctx.r3), GuestArg32(ctx.r4), GuestArg32(ctx.r5), GuestArg32(ctx.r6), GuestArg32(ctx.r7),
                          overlapped);
 }
 
 GUEST_IMPORT(XamContentCreateInternal) {
-  ctx.r3 = CreateContent(0, Arg(ctx.r3), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r10));
+  ctx.r3 = CreateContent(0, GuestArg32(ctx.r3), GuestArg32(ctx.r4), GuestArg32(ctx.r5), GuestArg32(ctx.r6), GuestArg32(ctx.r10));
 }
 
 GUEST_IMPORT(XamContentClose) {
-  const std::string root = ReadRootName(Arg(ctx.r3));
+  const std::string root = ReadRootName(GuestArg32(ctx.r3));
   bool erased;
   {
     std::lock_guard hold(g_open_packages_mutex);
     erased = g_open_packages.erase(Lower(root)) > 0;
   }
   UnmountContent(root);
-  ctx.r3 = Finish(Arg(ctx.r4), erased ? 0 : kErrorFunctionFailed);
+  ctx.r3 = Finish(GuestArg32(ctx.r4), erased ? 0 : kErrorFunctionFailed);
 }
 
-GUEST_IMPORT(XamContentFlush) { ctx.r3 = Finish(Arg(ctx.r4), 0); }
+GUEST_IMPORT(XamContentFlush) { ctx.r3 = Finish(GuestArg32(ctx.r4), 0); }
 
 GUEST_IMPORT(XamContentDelete) {
-  const ContentItem item = ReadContentData(Arg(ctx.r4));
+  const ContentItem item = ReadContentData(GuestArg32(ctx.r4));
   uint32_t result = kErrorFileNotFound;
   const char* outcome = "not found";
   if (IsValidPackageName(item.file_name)) {
-    const std::filesystem::path folder = PackageFolder(Arg(ctx.r3), item);
+    const std::filesystem::path folder = PackageFolder(GuestArg32(ctx.r3), item);
     switch (RemoveFolderTree(folder)) {
       case RemoveOutcome::kRemoved:
         result = 0;
@@ -191,64 +187,64 @@ GUEST_IMPORT(XamContentDelete) {
     }
   }
   Log("content: delete '%s' -> %s", item.file_name.c_str(), outcome);
-  ctx.r3 = Finish(Arg(ctx.r5), result);
+  ctx.r3 = Finish(GuestArg32(ctx.r5), result);
 }
 
 GUEST_IMPORT(XamContentGetCreator) {
-  const uint32_t user_index = Arg(ctx.r3);
-  const ContentItem item = ReadContentData(Arg(ctx.r4));
+  const uint32_t user_index = GuestArg32(ctx.r3);
+  const ContentItem item = ReadContentData(GuestArg32(ctx.r4));
   PackageMeta meta;
   if (!IsValidPackageName(item.file_name) ||
       !ReadPackageMeta(PackageFolder(user_index, item), meta)) {
-    ctx.r3 = Finish(Arg(ctx.r7), kErrorFileNotFound);
+    ctx.r3 = Finish(GuestArg32(ctx.r7), kErrorFileNotFound);
     return;
   }
-  StoreWord(Arg(ctx.r5), meta.creator == ContentOwner(user_index) ? 1 : 0);
-  const uint32_t creator_out = Arg(ctx.r6);
+  StoreGuestWord(GuestArg32(ctx.r5), meta.creator == ContentOwner(user_index) ? 1 : 0);
+  const uint32_t creator_out = GuestArg32(ctx.r6);
   if (creator_out != 0 && GuestRangeValid(creator_out, 8)) {
     StoreBE64(GuestToHost(creator_out), meta.creator);
   }
-  ctx.r3 = Finish(Arg(ctx.r7), 0);
+  ctx.r3 = Finish(GuestArg32(ctx.r7), 0);
 }
 
 GUEST_IMPORT(XamContentSetThumbnail) {
-  const ContentItem item = ReadContentData(Arg(ctx.r4));
-  const uint32_t image = Arg(ctx.r5);
-  const uint32_t size = Arg(ctx.r6);
+  const ContentItem item = ReadContentData(GuestArg32(ctx.r4));
+  const uint32_t image = GuestArg32(ctx.r5);
+  const uint32_t size = GuestArg32(ctx.r6);
   if (!IsValidPackageName(item.file_name)) {
-    ctx.r3 = Finish(Arg(ctx.r7), kErrorFileNotFound);
+    ctx.r3 = Finish(GuestArg32(ctx.r7), kErrorFileNotFound);
     return;
   }
-  const std::filesystem::path folder = PackageFolder(Arg(ctx.r3), item);
+  const std::filesystem::path folder = PackageFolder(GuestArg32(ctx.r3), item);
   if (!PackageExists(folder)) {
-    ctx.r3 = Finish(Arg(ctx.r7), kErrorFileNotFound);
+    ctx.r3 = Finish(GuestArg32(ctx.r7), kErrorFileNotFound);
     return;
   }
   if (image != 0 && size >= 1 && size <= kMaxThumbnailBytes && GuestRangeValid(image, size)) {
     std::ofstream out(ThumbnailFilePath(folder), std::ios::binary | std::ios::trunc);
     if (out) out.write(reinterpret_cast<const char*>(GuestToHost(image)), size);
   }
-  ctx.r3 = Finish(Arg(ctx.r7), 0);
+  ctx.r3 = Finish(GuestArg32(ctx.r7), 0);
 }
 
 GUEST_IMPORT(XamShowDeviceSelectorUI) {
-  Log("content: device selector (user %u, type %08X) -> hard drive", Arg(ctx.r3), Arg(ctx.r4));
-  StoreWord(Arg(ctx.r7), kHardDriveDevice);
+  Log("content: device selector (user %u, type %08X) -> hard drive", GuestArg32(ctx.r3), GuestArg32(ctx.r4));
+  StoreGuestWord(GuestArg32(ctx.r7), kHardDriveDevice);
   SendXamNotification(kNotifySystemUi, 1);
   SendXamNotification(kNotifySystemUi, 0);
-  ctx.r3 = Finish(Arg(ctx.r8), 0);
+  ctx.r3 = Finish(GuestArg32(ctx.r8), 0);
 }
 
 GUEST_IMPORT(XamContentGetDeviceState) {
-  ctx.r3 = Finish(Arg(ctx.r4), Arg(ctx.r3) == kHardDriveDevice ? 0 : kErrorDeviceNotConnected);
+  ctx.r3 = Finish(GuestArg32(ctx.r4), GuestArg32(ctx.r3) == kHardDriveDevice ? 0 : kErrorDeviceNotConnected);
 }
 
 GUEST_IMPORT(XamContentGetDeviceData) {
-  if (Arg(ctx.r3) != kHardDriveDevice) {
+  if (GuestArg32(ctx.r3) != kHardDriveDevice) {
     ctx.r3 = kErrorDeviceNotConnected;
     return;
   }
-  const uint32_t out = Arg(ctx.r4);
+  const uint32_t out = GuestArg32(ctx.r4);
   if (out != 0 && GuestRangeValid(out, 80)) {
     uint8_t* p = GuestToHost(out);
     std::memset(p, 0, 80);
@@ -268,6 +264,6 @@ GUEST_IMPORT(XamGetExecutionId) {
     ctx.r3 = kHresultNotFound;
     return;
   }
-  StoreWord(Arg(ctx.r3), info);
+  StoreGuestWord(GuestArg32(ctx.r3), info);
   ctx.r3 = 0;
 }

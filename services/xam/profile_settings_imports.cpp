@@ -2,6 +2,7 @@
 // and a zero value, except the one the games ask for a number (100).
 #include <cstring>
 
+#include "runtime/guest_arg.h"
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
@@ -16,7 +17,6 @@ constexpr uint32_t kErrorNoSuchUser = 1317;
 constexpr uint32_t kSettingSize = 40;
 constexpr uint32_t kSettingWithValue100 = 0x1004000E;
 
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
 }  // namespace
 
 uint64_t ProfileSettingsNeededBytes(uint32_t users, const uint32_t* ids, uint32_t count) {
@@ -28,13 +28,13 @@ uint64_t ProfileSettingsNeededBytes(uint32_t users, const uint32_t* ids, uint32_
 }
 
 GUEST_IMPORT(XamUserReadProfileSettings) {
-  const uint32_t user_index = Arg(ctx.r4);
-  const uint32_t xuid_count = Arg(ctx.r5);
-  const uint32_t xuids = Arg(ctx.r6);
-  const uint32_t id_count = Arg(ctx.r7);
-  const uint32_t id_array = Arg(ctx.r8);
-  const uint32_t size_address = Arg(ctx.r9);
-  const uint32_t results = Arg(ctx.r10);
+  const uint32_t user_index = GuestArg32(ctx.r4);
+  const uint32_t xuid_count = GuestArg32(ctx.r5);
+  const uint32_t xuids = GuestArg32(ctx.r6);
+  const uint32_t id_count = GuestArg32(ctx.r7);
+  const uint32_t id_array = GuestArg32(ctx.r8);
+  const uint32_t size_address = GuestArg32(ctx.r9);
+  const uint32_t results = GuestArg32(ctx.r10);
   if (size_address == 0 || id_array == 0 || id_count == 0 || id_count > 32 ||
       !GuestRangeValid(size_address, 4) || !GuestRangeValid(id_array, 4ull * id_count) ||
       (xuid_count != 0 && (xuids == 0 || !GuestRangeValid(xuids, 8ull * xuid_count)))) {
@@ -55,7 +55,7 @@ GUEST_IMPORT(XamUserReadProfileSettings) {
     ctx.r3 = kErrorInsufficientBuffer;
     return;
   }
-  const uint32_t overlapped = LoadBE32(GuestToHost(Arg(ctx.r1) + 84));
+  const uint32_t overlapped = GuestNinthArg(ctx.r1);
   if (xuid_count == 0 && !(user_index == 0 && UserSignedIn())) {
     ctx.r3 = CompleteOverlapped(overlapped, kErrorNoSuchUser, 0, 0xFFFFFFFF);
     return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "net/online_settings.h"
+#include "runtime/guest_arg.h"
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
@@ -20,9 +21,7 @@ namespace {
 constexpr uint32_t kErrorNoSuchUser = 1317;
 
 std::atomic<bool> g_signed_in{std::getenv("VOSK_AUTOSIGNIN") != nullptr};  // AutoSignIn
-bool g_profile_logged = false;
-
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
+std::atomic<bool> g_profile_logged{false};
 
 bool UserZeroSignedIn(uint32_t user_index) { return user_index == 0 && g_signed_in.load(); }
 
@@ -37,8 +36,7 @@ bool UserSignedIn() { return g_signed_in.load(); }
 
 const LocalProfile& UserProfile() {
   const LocalProfile& profile = GetLocalProfile();
-  if (!g_profile_logged) {
-    g_profile_logged = true;
+  if (!g_profile_logged.exchange(true)) {
     Log("user: profile '%s' (XUID %016llX), from %s", profile.gamertag.c_str(),
         static_cast<unsigned long long>(profile.xuid),
         WideToAnsi(SharedDataDir().wstring()).c_str());
@@ -71,7 +69,7 @@ std::string UserName() {
 uint64_t UserXuid() { return IsOnline() ? OnlineXuid() : UserProfile().xuid; }
 
 GUEST_IMPORT(XamUserGetSigninState) {
-  if (!UserZeroSignedIn(Arg(ctx.r3))) {
+  if (!UserZeroSignedIn(GuestArg32(ctx.r3))) {
     ctx.r3 = 0;
     return;
   }
@@ -80,22 +78,22 @@ GUEST_IMPORT(XamUserGetSigninState) {
 }
 
 GUEST_IMPORT(XamUserGetXUID) {
-  if (!UserZeroSignedIn(Arg(ctx.r3))) {
+  if (!UserZeroSignedIn(GuestArg32(ctx.r3))) {
     ctx.r3 = kErrorNoSuchUser;
     return;
   }
-  const uint32_t out = Arg(ctx.r5);
+  const uint32_t out = GuestArg32(ctx.r5);
   if (out != 0 && GuestRangeValid(out, 8)) StoreBE64(GuestToHost(out), UserXuid());
   ctx.r3 = 0;
 }
 
 GUEST_IMPORT(XamUserGetName) {
-  if (!UserZeroSignedIn(Arg(ctx.r3))) {
+  if (!UserZeroSignedIn(GuestArg32(ctx.r3))) {
     ctx.r3 = kErrorNoSuchUser;
     return;
   }
-  const uint32_t buffer = Arg(ctx.r4);
-  const uint32_t size = Arg(ctx.r5);
+  const uint32_t buffer = GuestArg32(ctx.r4);
+  const uint32_t size = GuestArg32(ctx.r5);
   if (buffer != 0 && size != 0 && GuestRangeValid(buffer, size)) {
     const std::string name = UserName();
     const size_t n = std::min<size_t>(size - 1, name.size());
@@ -106,11 +104,11 @@ GUEST_IMPORT(XamUserGetName) {
 }
 
 GUEST_IMPORT(XamUserGetSigninInfo) {
-  if (!UserZeroSignedIn(Arg(ctx.r3))) {
+  if (!UserZeroSignedIn(GuestArg32(ctx.r3))) {
     ctx.r3 = kErrorNoSuchUser;
     return;
   }
-  const uint32_t info = Arg(ctx.r5);
+  const uint32_t info = GuestArg32(ctx.r5);
   if (info != 0 && GuestRangeValid(info, 40)) {
     uint8_t* p = GuestToHost(info);
     std::memset(p, 0, 40);
@@ -125,19 +123,19 @@ GUEST_IMPORT(XamUserGetSigninInfo) {
 }
 
 GUEST_IMPORT(XamUserCheckPrivilege) {
-  if (!UserZeroSignedIn(Arg(ctx.r3))) {
+  if (!UserZeroSignedIn(GuestArg32(ctx.r3))) {
     ctx.r3 = kErrorNoSuchUser;
     return;
   }
-  const uint32_t out = Arg(ctx.r5);
+  const uint32_t out = GuestArg32(ctx.r5);
   if (out != 0 && GuestRangeValid(out, 4)) StoreBE32(GuestToHost(out), 1);
   ctx.r3 = 0;
 }
 
 GUEST_IMPORT(XamShowSigninUI) {
   const bool was_signed_in = g_signed_in.exchange(true);
-  Log("user: sign-in UI requested (panes %u, flags %08X); '%s' %s on user 0", Arg(ctx.r3),
-      Arg(ctx.r4), UserProfile().gamertag.c_str(),
+  Log("user: sign-in UI requested (panes %u, flags %08X); '%s' %s on user 0", GuestArg32(ctx.r3),
+      GuestArg32(ctx.r4), UserProfile().gamertag.c_str(),
       was_signed_in ? "was already signed in" : "signs in");
   SendXamNotification(kNotifySystemUi, 1);
   if (!was_signed_in) SendXamNotification(kNotifySigninChanged, 1);

@@ -15,7 +15,9 @@
 namespace kerneltest {
 
 // The guest address of test function slot n (n < 4096).
-inline uint32_t TestFunctionAddress(uint32_t n) { return MainGuestModule().code_base + 0x40 + 4 * n; }
+inline uint32_t TestFunctionAddress(uint32_t n) {
+  return MainGuestModule().code_base + 0x40 + 4 * n;
+}
 
 inline uint32_t InstallTestFunction(uint32_t n, PPCFunc* body) {
   GuestModule& main = MainGuestModule();

@@ -25,10 +25,10 @@ enum : uint32_t {
   kDpcSeen = 0x20,
   kTlsSlot = 0x24,
   kWorkerDone = 0x28,
-  kTimeout = 0x30,  // 8 bytes
-  kSection = 0x40,  // 28 bytes
-  kKdpc = 0x60,     // 28 bytes
-  kDpcEvent = 0x80, // 16 bytes
+  kTimeout = 0x30,   // 8 bytes
+  kSection = 0x40,   // 28 bytes
+  kKdpc = 0x60,      // 28 bytes
+  kDpcEvent = 0x80,  // 16 bytes
   kBlockSize = 0x100,
 };
 constexpr int kRounds = 2000;
@@ -42,8 +42,12 @@ uint64_t Import(PPCContext& ctx, uint8_t* base, const char* name,
   return ctx.r3;
 }
 
-uint32_t Get(uint8_t* base, uint32_t block, uint32_t offset) { return LoadBE32(base + block + offset); }
-void Put(uint8_t* base, uint32_t block, uint32_t offset, uint32_t v) { StoreBE32(base + block + offset, v); }
+uint32_t Get(uint8_t* base, uint32_t block, uint32_t offset) {
+  return LoadBE32(base + block + offset);
+}
+void Put(uint8_t* base, uint32_t block, uint32_t offset, uint32_t v) {
+  StoreBE32(base + block + offset, v);
+}
 
 void CountUnderSection(PPCContext& ctx, uint8_t* base, uint32_t block) {
   for (int i = 0; i < kRounds; ++i) {
@@ -109,7 +113,8 @@ STANDIN_SCENARIO(threads) {
 
   // Objects and the section.
   ok = ok && check(Import(ctx, base, "NtCreateEvent", {block + kEventHandle, 0, 0, 0}) == 0);
-  ok = ok && check(Import(ctx, base, "NtCreateSemaphore", {block + kSemaphoreHandle, 0, 0, 1}) == 0);
+  ok =
+      ok && check(Import(ctx, base, "NtCreateSemaphore", {block + kSemaphoreHandle, 0, 0, 1}) == 0);
   ok = ok && check(Import(ctx, base, "NtCreateMutant", {block + kMutantHandle, 0, 1}) == 0);
   Import(ctx, base, "RtlInitializeCriticalSection", {block + kSection});
 
@@ -137,9 +142,9 @@ STANDIN_SCENARIO(threads) {
   ok = ok && check(Import(ctx, base, "NtClose", {thread}) == 0);
 
   // An APC to this thread runs in an alertable delay.
-  ok = ok && check(Import(ctx, base, "NtQueueApcThread",
-                          {0xFFFFFFFE, standin::MainCode(standin::kApcRoutineOffset), block, 3, 4}) ==
-                   0);
+  ok = ok &&
+       check(Import(ctx, base, "NtQueueApcThread",
+                    {0xFFFFFFFE, standin::MainCode(standin::kApcRoutineOffset), block, 3, 4}) == 0);
   StoreBE64(base + block + kTimeout, static_cast<uint64_t>(-50'000'000ll));  // 5 s
   ok = ok && check(Import(ctx, base, "KeDelayExecutionThread", {1, 1, block + kTimeout}) == 0xC0);
   ok = ok && check(Get(base, block, kApcSeen) == 7);
