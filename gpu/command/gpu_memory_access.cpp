@@ -58,7 +58,9 @@ void WriteGpuRegister(uint32_t index, uint32_t value) {
   if (index > 0x7FFF) return;
   CommandProcessor& cp = TheCommandProcessor();
   if (index >= 0x4000 && index <= 0x47FF) {
-    cp.constant_changes[index >= 0x4400].fetch_add(1, std::memory_order_relaxed);
+    // Only the "gpu" thread writes the counters: no locked increment needed.
+    std::atomic<uint32_t>& counter = cp.constant_changes[index >= 0x4400];
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
   GpuRegisterFile::Store(index, index == kRegHighBitCleared ? value & 0x7FFFFFFFu : value);
   if (index < kRegScratchFirst || index > kRegScratchLast) return;
@@ -70,4 +72,30 @@ void WriteGpuRegister(uint32_t index, uint32_t value) {
   // Bit 0 of the address register chooses the halves-exchanged order.
   const uint32_t stored = (target & 1) ? (value >> 16) | (value << 16) : value;
   __atomic_store_n(reinterpret_cast<uint32_t*>(GuestToHost(guest)), ByteSwap32(stored), __ATOMIC_RELEASE);
+}
+
+namespace {
+uint32_t Overlap(uint32_t first, uint32_t end, uint32_t lo, uint32_t hi_end) {
+  const uint32_t a = first > lo ? first : lo, b = end < hi_end ? end : hi_end;
+  return a < b ? b - a : 0;
+}
+}  // namespace
+
+void WriteGpuRegisterRun(uint32_t first, const uint32_t* values, uint32_t count) {
+  const uint64_t end = uint64_t{first} + count;
+  const bool plain = end <= kGpuRegisterCount && !(first <= kRegHighBitCleared && end > kRegHighBitCleared) &&
+                     !(first <= kRegScratchLast && end > kRegScratchFirst);
+  if (!plain) {
+    for (uint32_t i = 0; i < count; ++i) WriteGpuRegister(first + i, values[i]);
+    return;
+  }
+  uint32_t* words = GpuRegisterFile::Words() + first;
+  for (uint32_t i = 0; i < count; ++i) __atomic_store_n(words + i, ByteSwap32(values[i]), __ATOMIC_RELAXED);
+  CommandProcessor& cp = TheCommandProcessor();
+  const uint32_t e = static_cast<uint32_t>(end);
+  for (int k = 0; k < 2; ++k) {
+    const uint32_t n = Overlap(first, e, 0x4000 + 0x400 * k, 0x4400 + 0x400 * k);
+    if (n) cp.constant_changes[k].store(cp.constant_changes[k].load(std::memory_order_relaxed) + n,
+                                        std::memory_order_relaxed);
+  }
 }

@@ -25,3 +25,6 @@ void WriteGpuMemoryWord(uint32_t address, uint32_t value);
 // cleared high bit of 0xA2F, and the write-back of the scratch registers.
 // Indices above 0x7FFF are ignored.
 void WriteGpuRegister(uint32_t index, uint32_t value);
+// WriteGpuRegister(first + i, values[i]) for i = 0 .. count - 1, with the
+// same effects; runs without special registers take a shorter path.
+void WriteGpuRegisterRun(uint32_t first, const uint32_t* values, uint32_t count);

@@ -7,9 +7,10 @@
 
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_register_file.h"
-#include "gpu/command/gpu_service_calls.h"
 #include "gpu/command/pm4_executor.h"
 #include "runtime/guest_memory.h"
+#include "runtime/kernel/guest_call.h"
+#include "runtime/kernel/service_threads.h"
 #include "runtime/kernel/guest_time.h"
 #include "runtime/log.h"
 
@@ -20,8 +21,8 @@
 void StartGpuThreads() {
   static std::once_flag once;
   std::call_once(once, [] {
-    StartGpuServiceThread("gpu", &GpuThread);
-    StartGpuServiceThread("vblank", &VblankThread);
+    StartServiceThread("gpu", &GpuThread);
+    StartServiceThread("vblank", &VblankThread);
   });
 }
 
@@ -114,16 +115,13 @@ void CallGraphicsInterrupt(PPCContext& context, uint32_t source, uint8_t process
   EnterCriticalSection(&cp.interrupt_mutex);
   const uint32_t callback = cp.interrupt_callback.load(std::memory_order_acquire);
   if (callback != 0) {
-    // The callback reads which processor it interrupts from its control region.
-    const uint32_t processor_byte = static_cast<uint32_t>(context.r13) + 0x10C;
-    const bool has_pcr = context.r13 != 0 && GuestRangeCommitted(processor_byte, 1);
-    uint8_t saved = 0;
-    if (has_pcr) {
-      saved = *GuestToHost(processor_byte);
-      *GuestToHost(processor_byte) = processor;
-    }
-    CallGuestFunction(context, callback, source, cp.interrupt_context.load(std::memory_order_acquire));
-    if (has_pcr) *GuestToHost(processor_byte) = saved;
+    // The callback reads which processor it interrupts from the thread's
+    // processor control region.
+    uint8_t* processor_byte = GuestToHost(static_cast<uint32_t>(context.r13) + 0x10C);
+    const uint8_t saved = *processor_byte;
+    *processor_byte = processor;
+    GuestCall(context, callback, {source, cp.interrupt_context.load(std::memory_order_acquire)});
+    *processor_byte = saved;
   }
   LeaveCriticalSection(&cp.interrupt_mutex);
 }

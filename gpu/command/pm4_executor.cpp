@@ -27,8 +27,11 @@ void CountConstantBlock(uint32_t first, uint32_t count) {
   if (count == 0) return;
   const uint32_t last = first + count - 1;
   CommandProcessor& cp = TheCommandProcessor();
-  if (first <= 0x43FF && last >= 0x4000) cp.constant_changes[0].fetch_add(1, std::memory_order_relaxed);
-  if (first <= 0x47FF && last >= 0x4400) cp.constant_changes[1].fetch_add(1, std::memory_order_relaxed);
+  auto raise = [](std::atomic<uint32_t>& c) {  // only the "gpu" thread writes them
+    c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  };
+  if (first <= 0x43FF && last >= 0x4000) raise(cp.constant_changes[0]);
+  if (first <= 0x47FF && last >= 0x4400) raise(cp.constant_changes[1]);
 }
 
 // Host-order body words of the packets of one pass, one array per nesting
@@ -47,7 +50,8 @@ class Pass {
  public:
   Pass(PPCContext& ctx, uint32_t base, uint32_t start, uint32_t count, uint32_t ring, uint32_t depth)
       : ctx_(ctx), base_(base), count_(count), ring_(ring), depth_(depth),
-        start_(ring ? start % ring : start), cp_(TheCommandProcessor()) {}
+        start_(ring ? start % ring : start), cp_(TheCommandProcessor()), host_(GuestToHost(base)),
+        body_(BodyArray(depth)) {}
 
   void Run();
 
@@ -55,7 +59,7 @@ class Pass {
   const uint8_t* WordAt(uint32_t p) const {
     uint32_t index = start_ + p;
     if (ring_ != 0 && index >= ring_) index %= ring_;
-    return GuestToHost(base_ + 4 * index);
+    return host_ + 4 * size_t{index};
   }
   uint32_t Word(uint32_t p) const { return LoadBE32(WordAt(p)); }
   void Publish(uint32_t p) const {
@@ -68,11 +72,13 @@ class Pass {
   PPCContext& ctx_;
   uint32_t base_, count_, ring_, depth_, start_;
   CommandProcessor& cp_;
+  const uint8_t* host_;  // the buffer's start in host memory
+  std::vector<uint32_t>& body_;  // this depth's host-order packet words
   uint32_t previous_header_ = 0;
 };
 
 void Pass::Run() {
-  std::vector<uint32_t>& body = BodyArray(depth_);
+  std::vector<uint32_t>& body = body_;
   uint32_t p = 0;
   while (p < count_) {
     const uint32_t header = Word(p);
@@ -128,8 +134,13 @@ bool Pass::Type0(uint32_t header, uint32_t p, uint32_t* used) {
   if (ring_ == 0 && !one_register && first >= 0x2000) {
     GpuRegisterFile::StoreBigEndianBlock(first, WordAt(p + 1), run);
     CountConstantBlock(first, run);
+  } else if (one_register) {
+    for (uint32_t i = 0; i < run; ++i) WriteGpuRegister(first, Word(p + 1 + i));
   } else {
-    for (uint32_t i = 0; i < run; ++i) WriteGpuRegister(one_register ? first : first + i, Word(p + 1 + i));
+    std::vector<uint32_t>& values = body_;
+    if (values.size() < run) values.resize(run);
+    for (uint32_t i = 0; i < run; ++i) values[i] = Word(p + 1 + i);
+    WriteGpuRegisterRun(first, values.data(), run);
   }
   return true;
 }
@@ -173,7 +184,7 @@ void Pass::Type3(uint32_t header, const uint32_t* b, uint32_t n) {
     cp_.first_seen[opcode] = true;
     Log("gpu: first PM4 type-3 opcode %02X (%u dwords)", opcode, n);
   }
-  const bool logging = Pm4LogActive();
+  const bool logging = cp_.pm4_log && Pm4LogActive();
   if (logging) LogPm4Packet(opcode, b, n);
   switch (opcode) {
     case 0x10:
@@ -211,7 +222,7 @@ void Pass::Type3(uint32_t header, const uint32_t* b, uint32_t n) {
       break;
     case 0x2D: {
       const uint32_t first = ConstantBaseRegister((b[0] >> 16) & 0xFF) + (b[0] & 0x7FF);
-      for (uint32_t i = 1; i < n; ++i) WriteGpuRegister(first + i - 1, b[i]);
+      WriteGpuRegisterRun(first, b + 1, n - 1);
       break;
     }
     case 0x2F:
@@ -262,7 +273,7 @@ void Pass::Type3(uint32_t header, const uint32_t* b, uint32_t n) {
       break;
     case 0x55:
     case 0x56:
-      for (uint32_t i = 1; i < n; ++i) WriteGpuRegister((b[0] & 0xFFFF) + i - 1, b[i]);
+      WriteGpuRegisterRun(b[0] & 0xFFFF, b + 1, n - 1);
       break;
     case 0x58:
       if (n >= 3) {

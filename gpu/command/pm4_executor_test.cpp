@@ -12,6 +12,8 @@
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_memory_access.h"
 #include "gpu/command/gpu_register_file.h"
+#include "gpu/command/pm4_waits.h"
+#include "runtime/kernel/guest_time.h"
 #include "tests/support/pm4_stream.h"
 #include "gpu/gpu_endian.h"
 #include "gpu/video/renderer_calls_standin.h"
@@ -392,6 +394,56 @@ TEST_F(Pm4, LongWaitSaysWhereItStandsAndEndsWhenTheValueComes) {
            data_.physical | 2);
   EXPECT_EQ(log.Count(line), 1u) << log.Text();
   EXPECT_EQ(Reg(0x100), 0x77u);
+}
+
+}  // namespace
+
+namespace {
+using namespace pm4test;
+
+class Pm4Log : public Pm4 {
+ protected:
+  void TearDown() override {
+    TheCommandProcessor().pm4_log = false;
+    Pm4::TearDown();
+  }
+};
+
+TEST_F(Pm4Log, LogsThePacketsAndDrawsOfFrame300) {
+  TheCommandProcessor().pm4_log = true;
+  WriteGpuRegister(0x2000, 0x1280);
+  WriteGpuRegister(0x2104, 0xF);
+  testkit::LogCapture log;
+  const Stream s = Stream()
+                       .Packet3(0x2D, {0x10, 1})
+                       .Packet3(0x55, {0x500, 1, 2, 3, 4, 5, 6, 7, 8, 9})
+                       .Packet3(0x36, {(3u << 16) | (2 << 6) | 4});
+  TheCommandProcessor().frame_counter = 299;
+  Run(s);
+  EXPECT_EQ(log.Count("pm4 "), 0u);
+  TheCommandProcessor().frame_counter = 300;
+  Run(s);
+  EXPECT_EQ(log.Count("pm4 2D"), 0u);  // constant packets are left out
+  EXPECT_EQ(log.Count("pm4 55 n10: 00000500 00000001 00000002 00000003 00000004 00000005 00000006 "
+                      "00000007\n"),
+            1u)
+      << log.Text();
+  EXPECT_EQ(log.Count("pm4 36 n1: 00030084\n"), 1u);
+  EXPECT_EQ(log.Count("draw prim 4 n 3 src 2 | surf 00001280 col 00000000 "), 1u);
+  EXPECT_EQ(log.Count(" mask 0000000F\n"), 1u);
+}
+
+TEST(WaitStats, ReportWaitsLongerThan5MsOncePerSecond) {
+  testkit::LogCapture log;
+  const int64_t now = NowNs();
+  RegisterWaitStats({now - 1500000000, 0x1234, 7, false});  // not counted: nothing
+  EXPECT_EQ(log.Count("gpu: waited"), 0u);
+  RegisterWaitStats({now - 1500000000, 0x1234, 7, true});
+  EXPECT_EQ(log.Count("gpu: waited 1 times, "), 1u) << log.Text();
+  EXPECT_EQ(log.Count(" ms, on 00001234 (reference 00000007 last)"), 1u);
+  // Within the second after a report: counted, not yet reported.
+  RegisterWaitStats({NowNs() - 20000000, 0x1234, 8, true});
+  EXPECT_EQ(log.Count("gpu: waited"), 1u);
 }
 
 }  // namespace

@@ -151,10 +151,12 @@ TEST_F(D3dHooks, TraceReportAfterFrame300) {
            "d3d trace: most common r3 %08X (120 calls); 3 calls written to userdata/d3d_frame.txt", device);
   EXPECT_EQ(log.Count(line), 1u) << log.Text();
   const std::string frame_text = testkit::ReadWholeFile(folder.Path("userdata") / "d3d_frame.txt");
-  EXPECT_EQ(frame_text.rfind("# calls to the D3D entry points during frame 299: address r3 r4 r5 r6 r7 r8 lr\n"
-                             "88090768  00001000 00000000 00000000 00000000 00000000 00000000  lr 00000000\n",
+  EXPECT_EQ(frame_text.rfind("# calls to the D3D entry points during frame 299: address r3 r4 r5 r6 r7 r8 "
+                             "lr\r\n88090768  00001000 00000000 00000000 00000000 00000000 00000000  lr "
+                             "00000000\r\n",
                              0),
             0u);
+  EXPECT_EQ(testkit::SplitLines(frame_text).size(), 4u);
   const std::string bin = testkit::ReadWholeFile(folder.Path("userdata") / "d3d_device.bin");
   ASSERT_EQ(bin.size(), 32768u);
   EXPECT_EQ(LoadBE32(bin.data()), 0xD3D0D3D0u);
@@ -217,4 +219,21 @@ TEST_F(D3dHooks, ShaderBlobsAreCapturedOnce) {
   EXPECT_EQ(files, 1);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(D3dHooks, DeviceCreationIsHookedAtStartUp) {
+  InstallD3dHooks();
+  testkit::LogCapture log;
+  const uint32_t slot = testkit::GuestScratch(4);
+  StoreBE32(GuestToHost(slot), 0x4D000010);
+  alignas(64) PPCContext ctx{};
+  ctx.r8 = slot;
+  SlotOf(0x880A71E0)(ctx, GuestBase());
+  EXPECT_EQ(ctx.r3, standin::kBodyAnswer + 77 + 77);  // the game's own CreateDevice ran
+  ctx.r8 = 0;  // no slot: the recorded device is logged again
+  SlotOf(0x880A71E0)(ctx, GuestBase());
+  EXPECT_EQ(log.Count("host video: CreateDevice -> device 4D000010"), 2u) << log.Text();
+  RegisterD3dHook(0x880A71E0, nullptr);
+}
 }  // namespace

@@ -73,7 +73,14 @@ void WriteReport(TraceState& s) {
                   c.r4, c.r5, c.r6, c.r7, c.r8, c.lr);
     text += line;
   }
-  WriteDiagnosticFile(L"userdata/d3d_frame.txt", text.data(), text.size());
+  // A text file: Windows line ends, as text-mode writing gives them.
+  std::string windows_text;
+  windows_text.reserve(text.size() + text.size() / 40);
+  for (char c : text) {
+    if (c == '\n') windows_text += '\r';
+    windows_text += c;
+  }
+  WriteDiagnosticFile(L"userdata/d3d_frame.txt", windows_text.data(), windows_text.size());
   if (s.r3_counts.empty()) return;
   auto best = s.r3_counts.begin();  // ascending r3: the first of equal counts is the lowest
   for (auto it = s.r3_counts.begin(); it != s.r3_counts.end(); ++it) {

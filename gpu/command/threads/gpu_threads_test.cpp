@@ -17,24 +17,13 @@
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_memory.h"
 #include "runtime/guest_module.h"
+#include "runtime/kernel/test_support/guest_functions.h"
 #include "runtime/log.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 using namespace pm4test;
-
-// A host function entered in the main module's function table, standing in
-// for the game's interrupt callback.
-uint32_t InstallGuestFunction(uint32_t offset, PPCFunc* body) {
-  GuestModule& main = MainGuestModule();
-  const uint32_t address = main.code_base + offset;
-  const uint32_t entry = main.FunctionTable() + (address - main.code_base) * 2;
-  EXPECT_TRUE(CommitGuestMemory(entry & ~0xFFFu, 0x1000));
-  std::memcpy(GuestToHost(entry), &body, sizeof(body));
-  main.loaded.store(true, std::memory_order_release);
-  return address;
-}
 
 std::atomic<int> g_vblank_calls{0}, g_packet_calls{0};
 std::atomic<uint32_t> g_last_context{0}, g_processors_seen{0};
@@ -44,7 +33,7 @@ void InterruptCallback(PPCContext& ctx, uint8_t*) {
     ++g_vblank_calls;
   } else if (ctx.r3 == 1) {
     ++g_packet_calls;
-    if (ctx.r13 != 0) g_processors_seen |= 1u << *GuestToHost(static_cast<uint32_t>(ctx.r13) + 0x10C);
+    g_processors_seen |= 1u << *GuestToHost(static_cast<uint32_t>(ctx.r13) + 0x10C);
   }
 }
 
@@ -123,7 +112,7 @@ TEST_F(GpuThreads, RingIsConsumedAndTheReadPointerPublished) {
 
 TEST_F(GpuThreads, VblankAndInterruptPacketsCallTheCallback) {
   testkit::LogCapture log;
-  const uint32_t callback = InstallGuestFunction(0x400, &InterruptCallback);
+  const uint32_t callback = kerneltest::InstallTestFunction(0x400, &InterruptCallback);
   PPCContext ctx = testkit::MakeGuestContext();
   ctx.r3 = callback;
   ctx.r4 = 0xC0C0;
@@ -143,13 +132,15 @@ TEST_F(GpuThreads, VblankAndInterruptPacketsCallTheCallback) {
   const uint32_t w = Submit(Stream().Packet3(0x54, {0x05}), TheCommandProcessor().read_pointer.load());
   ASSERT_TRUE(Drained(w));
   EXPECT_EQ(g_packet_calls.load(), 2);
+  // Each call saw the number of the processor its bit names.
+  EXPECT_EQ(g_processors_seen.load(), 0x5u);
 
   // Callback 0 turns the calls off.
   ctx.r3 = 0;
   testkit::CallImport("VdSetGraphicsInterruptCallback", ctx);
-  Sleep(50);
+  Sleep(300);  // a call already past its check may still finish
   const int stopped = g_vblank_calls.load();
-  Sleep(200);
+  Sleep(300);
   EXPECT_EQ(g_vblank_calls.load(), stopped);
 }
 
