@@ -46,11 +46,11 @@ int Clamp(long value) {
 
 // Appends a width or precision to the conversion text: "*" takes it from an
 // argument, else a run of digits. Returns the value, or -1 when none is given.
-long ReadWidthLike(uint32_t& p, GuestVarArgs& args, std::string& spec) {
+long ReadWidthLike(uint32_t& p, GuestVarArgs& args, std::string& conversion) {
   if (GuestByte(p) == '*') {
     ++p;
     const int v = Clamp(static_cast<int32_t>(args.Fetch32()));
-    spec += std::to_string(v);
+    conversion += std::to_string(v);
     return v;
   }
   if (GuestByte(p) < '0' || GuestByte(p) > '9') return -1;
@@ -60,13 +60,13 @@ long ReadWidthLike(uint32_t& p, GuestVarArgs& args, std::string& spec) {
     ++p;
   }
   const int v = Clamp(value);
-  spec += std::to_string(v);
+  conversion += std::to_string(v);
   return v;
 }
 
-std::string FormatOne(const std::string& spec, auto value) {
+std::string FormatOne(const std::string& conversion, auto value) {
   char buf[kConversionBuffer];
-  snprintf(buf, sizeof buf, spec.c_str(), value);
+  snprintf(buf, sizeof buf, conversion.c_str(), value);
   return buf;
 }
 
@@ -119,14 +119,14 @@ std::string FormatGuestString(uint32_t format_address, GuestVarArgs& args) {
       continue;
     }
     const uint32_t start = p++;
-    std::string spec = "%";
-    while (std::strchr(" #+-0", GuestByte(p)) && GuestByte(p) != 0) spec += static_cast<char>(GuestByte(p++));
-    ReadWidthLike(p, args, spec);
+    std::string conversion = "%";
+    while (std::strchr(" #+-0", GuestByte(p)) && GuestByte(p) != 0) conversion += static_cast<char>(GuestByte(p++));
+    ReadWidthLike(p, args, conversion);
     long precision = -1;
     if (GuestByte(p) == '.') {
-      spec += '.';
+      conversion += '.';
       ++p;
-      precision = ReadWidthLike(p, args, spec);
+      precision = ReadWidthLike(p, args, conversion);
       if (precision < 0) precision = 0;
     }
     bool wide64 = false, narrow = false, wide_string = false, ended = false;
@@ -174,11 +174,11 @@ std::string FormatGuestString(uint32_t format_address, GuestVarArgs& args) {
         const uint64_t bits = args.Fetch64();
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        out += FormatOne(spec + static_cast<char>(conv), d);
+        out += FormatOne(conversion + static_cast<char>(conv), d);
         break;
       }
       case 'c': case 'C':
-        out += FormatOne(spec + "c", static_cast<int>(args.Fetch32() & 0xFF));
+        out += FormatOne(conversion + "c", static_cast<int>(args.Fetch32() & 0xFF));
         break;
       case 's': case 'S': {
         const uint32_t address = args.Fetch32();
@@ -186,7 +186,7 @@ std::string FormatGuestString(uint32_t format_address, GuestVarArgs& args) {
         std::string text = address == 0 ? std::string("(null)")
                                          : ReadGuestText(address, wide, precision);
         std::string full(kMaxWidth + text.size() + 1, '\0');
-        const int n = snprintf(full.data(), full.size(), (spec + "s").c_str(), text.c_str());
+        const int n = snprintf(full.data(), full.size(), (conversion + "s").c_str(), text.c_str());
         if (n > 0) out.append(full.data(), std::min<size_t>(static_cast<size_t>(n), full.size() - 1));
         break;
       }
@@ -194,13 +194,13 @@ std::string FormatGuestString(uint32_t format_address, GuestVarArgs& args) {
         const uint64_t raw = args.Fetch64();
         const int64_t v = wide64 ? static_cast<int64_t>(raw)
                                  : static_cast<int64_t>(static_cast<int32_t>(raw));
-        out += FormatOne(spec + "ll" + static_cast<char>(conv), static_cast<long long>(v));
+        out += FormatOne(conversion + "ll" + static_cast<char>(conv), static_cast<long long>(v));
         break;
       }
       case 'o': case 'u': case 'x': case 'X': {
         const uint64_t raw = args.Fetch64();
         const uint64_t v = wide64 ? raw : static_cast<uint32_t>(raw);
-        out += FormatOne(spec + "ll" + static_cast<char>(conv), static_cast<unsigned long long>(v));
+        out += FormatOne(conversion + "ll" + static_cast<char>(conv), static_cast<unsigned long long>(v));
         break;
       }
       case 'n': {

@@ -72,11 +72,11 @@ TEST_F(FileInformation, ClassesOfDiscAndUserFiles) {
 
 TEST_F(FileInformation, AnArchiveWithAnAdditionReportsTheCombinedSize) {
   WriteFile(Disc(L"qkl_x.AST"), Pattern(3000, 1));
-  testkit::AdditionSpec spec;
-  spec.base_size = 3000;
-  spec.aligned_base = 65536;
-  spec.payload = Pattern(100, 2);
-  testkit::WriteAdditionFile(User(L"addons/qkl_x.add"), spec);
+  testkit::AdditionSpec addition;
+  addition.base_size = 3000;
+  addition.aligned_base = 65536;
+  addition.payload = Pattern(100, 2);
+  testkit::WriteAdditionFile(User(L"addons/qkl_x.add"), addition);
   const uint32_t h = Open("game:\\qkl_x.AST").handle;
   const uint32_t b = testkit::GuestScratch(64);
   ASSERT_EQ(Query("NtQueryInformationFile", h, b, 24, 5), 0u);

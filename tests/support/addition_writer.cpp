@@ -11,13 +11,13 @@ void PutLE64(std::vector<uint8_t>& out, uint64_t v) {
 }
 }  // namespace
 
-void WriteAdditionFile(const std::filesystem::path& file, const AdditionSpec& spec) {
-  if (spec.header.size() != 64) throw std::invalid_argument("addition header must be 64 bytes");
+void WriteAdditionFile(const std::filesystem::path& file, const AdditionSpec& addition) {
+  if (addition.header.size() != 64) throw std::invalid_argument("addition header must be 64 bytes");
   std::vector<uint8_t> bytes = {'V', 'O', 'S', 'K', 'A', 'D', 'D', '1'};
-  PutLE64(bytes, spec.base_size);
-  PutLE64(bytes, spec.aligned_base);
-  bytes.insert(bytes.end(), spec.header.begin(), spec.header.end());
-  bytes.insert(bytes.end(), spec.payload.begin(), spec.payload.end());
+  PutLE64(bytes, addition.base_size);
+  PutLE64(bytes, addition.aligned_base);
+  bytes.insert(bytes.end(), addition.header.begin(), addition.header.end());
+  bytes.insert(bytes.end(), addition.payload.begin(), addition.payload.end());
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

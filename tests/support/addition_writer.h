@@ -15,7 +15,7 @@ struct AdditionSpec {
   std::vector<uint8_t> payload;
 };
 
-void WriteAdditionFile(const std::filesystem::path& file, const AdditionSpec& spec);
+void WriteAdditionFile(const std::filesystem::path& file, const AdditionSpec& addition);
 
 // A zlib stream of stored blocks (65535 data bytes at most each) holding
 // `data`, ending in its Adler-32.
