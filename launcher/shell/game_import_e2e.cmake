@@ -10,3 +10,14 @@ add_test(NAME launcher_game_import
                  $<TARGET_FILE:launcher_window_tool> $<TARGET_FILE:game_import_disc_tool>)
 set_tests_properties(launcher_game_import PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                      RESOURCE_LOCK xvfb_screen TIMEOUT 240)
+
+# The whole way: a disc image in "ISOs GO HERE" is imported, built with the
+# stand-in kit and started.
+add_test(NAME launcher_import_build_play
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/game_import_e2e/import_build_play_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                 $<TARGET_FILE:launcher_window_tool> $<TARGET_FILE:game_import_disc_tool>
+                 $<TARGET_FILE:launcher_standin_host>
+                 ${CMAKE_BINARY_DIR}/standin_kit/kit.pak 5a17c0de0000000a)
+set_tests_properties(launcher_import_build_play PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 400)
