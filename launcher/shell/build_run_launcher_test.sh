@@ -8,17 +8,7 @@
 # record, then closes the launcher.
 set -u
 winrun=$1 launcher=$2 tool=$3 host=$4 kit=$5 kit_id=$6
-. "$(dirname "$winrun")/wine-env.sh"
-work=$(mktemp -d)
-pid=
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/launcher.out" ] && cat "$work/launcher.out"
-  [ -n "$pid" ] && "$winrun" "$tool" close Galvoran >/dev/null 2>&1
-  rm -rf "$work"
-  exit 1
-}
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. "$(dirname "${BASH_SOURCE[0]}")/screen_test/e2e_common.sh"
 
 base=$work/base
 game=$base/vosk12

@@ -7,17 +7,7 @@
 # disc, code\version.txt and the started program's record.
 set -u
 winrun=$1 launcher=$2 tool=$3 disc_tool=$4 host=$5 kit=$6 kit_id=$7
-. "$(dirname "$winrun")/wine-env.sh"
-work=$(mktemp -d)
-pid=
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/launcher.out" ] && cat "$work/launcher.out"
-  [ -n "$pid" ] && "$winrun" "$tool" close Galvoran >/dev/null 2>&1
-  rm -rf "$work"
-  exit 1
-}
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. "$(dirname "${BASH_SOURCE[0]}")/../screen_test/e2e_common.sh"
 
 base=$work/base data=$work/data drop="$work/base/ISOs GO HERE"
 game=$base/vosk12

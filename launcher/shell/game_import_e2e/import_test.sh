@@ -6,17 +6,7 @@
 # byte for byte, and leaves no game.part; the image is unchanged.
 set -u
 winrun=$1 launcher=$2 tool=$3 disc_tool=$4
-. "$(dirname "$winrun")/wine-env.sh"
-work=$(mktemp -d)
-pid=
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/launcher.out" ] && cat "$work/launcher.out"
-  [ -n "$pid" ] && "$winrun" "$tool" close Galvoran >/dev/null 2>&1
-  rm -rf "$work"
-  exit 1
-}
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. "$(dirname "${BASH_SOURCE[0]}")/../screen_test/e2e_common.sh"
 
 base=$work/base data=$work/data drop="$work/base/ISOs GO HERE"
 mkdir -p "$base/vosk12" "$data" "$drop"

@@ -16,17 +16,7 @@
 #   and a report is written, but no game starts and no play time is booked.
 set -u
 winrun=$1 launcher=$2 tool=$3 standin=$4 shot=$5 mode=$6
-. "$(dirname "$winrun")/wine-env.sh"
-work=$(mktemp -d)
-pid=
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/launcher.out" ] && cat "$work/launcher.out"
-  [ -n "$pid" ] && "$winrun" "$tool" close Galvoran >/dev/null 2>&1
-  rm -rf "$work"
-  exit 1
-}
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 has_line() { grep -qxF -- "$2" <(tr -d '\r' < "$1") || fail "$(basename "$1") lacks the line '$2': $(cat "$1")"; }
 lacks() { ! grep -q -- "$2" "$1" || fail "$(basename "$1") holds '$2': $(cat "$1")"; }
 

@@ -14,17 +14,7 @@
 #   nothing written.
 set -u
 winrun=$1 launcher=$2 tool=$3 shot=$4 mode=$5
-. "$(dirname "$winrun")/wine-env.sh"
-work=$(mktemp -d)
-pid=
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/launcher.out" ] && cat "$work/launcher.out"
-  [ -n "$pid" ] && "$winrun" "$tool" close Galvoran >/dev/null 2>&1
-  rm -rf "$work"
-  exit 1
-}
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 mkdir -p "$work/base" "$work/data"
 cp "$launcher" "$work/base/launcher.exe"

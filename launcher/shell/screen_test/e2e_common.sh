@@ -1,0 +1,16 @@
+# Sourced by the launcher's end-to-end scripts once they have set $winrun
+# (tools/winrun) and $tool (the window tool): the Wine environment, a
+# temporary work folder, the launcher's process id once started, and fail,
+# which shows the launcher's output, closes its window and ends the test.
+. "$(dirname "$winrun")/wine-env.sh"
+work=$(mktemp -d)
+pid=
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/launcher.out" ] && cat "$work/launcher.out"
+  [ -n "$pid" ] && "$winrun" "$tool" close Galvoran >/dev/null 2>&1
+  rm -rf "$work"
+  exit 1
+}
+# A Linux path as Wine names it.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
