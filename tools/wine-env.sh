@@ -34,8 +34,16 @@ gv_wine_up() {
 
 # A persistent server: every later process starts in a fraction of a second.
 # wineserver -p answers 2 when one is running already.
+# Programs started at the same moment (ctest -j) take turns here: otherwise
+# one finds the server just started by another and runs its program before
+# that one has started the services, so the services hold its output pipe.
+# Fd 9 (the lock) is closed for the server and the services, which outlive us.
 gv_wine_server() {
-  wineserver -p </dev/null >/dev/null 2>&1 && gv_wine_services
+  mkdir -p "$GV_BUILD"
+  {
+    flock 9
+    wineserver -p </dev/null >/dev/null 2>&1 9>&- && gv_wine_services
+  } 9>>"$GV_BUILD/wineserver.lock"
   true
 }
 
@@ -43,7 +51,7 @@ gv_wine_services() {
   # Start Wine's own services now, with their output going nowhere: started by
   # a test's first program instead, they would inherit and hold that test's
   # output pipe, and the test runner would wait for it for ever.
-  wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+  wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 9>&- || true
 }
 
 gv_wine_down() {

@@ -49,8 +49,10 @@ TEST(RemoteReader, EmptiesTheFileAtStartAndHoldsAPressForItsTime) {
   options.remove_env = {L"VOSK_PRESS"};
 
   std::thread controller([&] {
-    // Wait for the reader to empty the file, then append a command.
-    for (int i = 0; i < 500; ++i) {
+    // Wait (generously: the machine may be loaded) for the reader to empty
+    // the file, then append a command.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
       std::error_code ec;
       if (std::filesystem::exists(commands, ec) && std::filesystem::file_size(commands, ec) == 0) {
         break;
@@ -69,11 +71,17 @@ TEST(RemoteReader, EmptiesTheFileAtStartAndHoldsAPressForItsTime) {
   EXPECT_NE(output.find("file size 0\n"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("buttons 8000"), std::string::npos) << "old command ran";
   EXPECT_EQ(result.output.find("pad 1 connected"), std::string::npos) << result.output;
+  // The scenario brackets how long the press was visible with bounds that
+  // hold however late its polling thread ran: the press must not outlast
+  // its 500 ms, and must not end much sooner.
   const size_t held = output.find("buttons 1010 after ");
   ASSERT_NE(held, std::string::npos) << result.output;
-  const unsigned ms = std::stoul(output.substr(held + 19));
-  EXPECT_GE(ms, 450u) << result.output;
-  EXPECT_LT(ms, 1500u) << result.output;
+  const size_t least = output.find("at least ", held);
+  const size_t most = output.find("at most ", held);
+  ASSERT_NE(least, std::string::npos) << result.output;
+  ASSERT_NE(most, std::string::npos) << result.output;
+  EXPECT_LE(std::stoul(output.substr(least + 9)), 500u) << result.output;
+  EXPECT_GE(std::stoul(output.substr(most + 8)), 450u) << result.output;
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //                             player quits; the process must end with 0 only
 //                             after the write is complete.
 //   xam_scenario remote       with VOSK_REMOTE set: prints the command file's
-//                             size after start, then pad 0's buttons as they
-//                             change, for up to 6 seconds.
+//                             size once the reader has emptied it, then pad 0's
+//                             buttons as they change, until a press is released
+//                             (at most 30 seconds).
 #include <windows.h>
 
 #include <cstdio>
@@ -51,33 +52,53 @@ int Remote() {
     printf("remote off\n");
     return 3;
   }
-  Sleep(300);
+  // The reader empties the file when it starts; on a loaded machine that
+  // can take a while, so wait for it (the old command must still not run).
   const char* path = getenv("VOSK_REMOTE");
-  FILE* f = fopen(path, "rb");
   long size = -1;
-  if (f) {
-    fseek(f, 0, SEEK_END);
-    size = ftell(f);
-    fclose(f);
+  for (const ULONGLONG begin = GetTickCount64(); GetTickCount64() - begin < 30000; Sleep(10)) {
+    FILE* f = fopen(path, "rb");
+    size = -1;
+    if (f) {
+      fseek(f, 0, SEEK_END);
+      size = ftell(f);
+      fclose(f);
+    }
+    if (size == 0) break;
   }
   printf("file size %ld\n", size);
   fflush(stdout);
+  // Each change of pad 0 is printed with two bounds on how long the old
+  // state was visible, which stay true however late this thread runs:
+  // "at least" runs from just after the first read that showed it to just
+  // before the last read that showed it, "at most" from just before the last
+  // read that showed the state before it to just after the read that showed
+  // the new state.
   const ULONGLONG start = GetTickCount64();
   uint16_t last = 0;
-  ULONGLONG since = start;
-  while (GetTickCount64() - start < 6000) {
+  ULONGLONG first_seen_after = start;     // after the first read showing `last`
+  ULONGLONG last_seen_before = start;     // before the latest read showing `last`
+  ULONGLONG previous_last_before = start; // before the last read of the state before
+  while (GetTickCount64() - start < 30000) {
+    const ULONGLONG before = GetTickCount64();
     XINPUT_GAMEPAD pad{};
     MergedPadState(0, pad);
     XINPUT_GAMEPAD other{};
-    if (MergedPadState(1, other)) printf("pad 1 connected\n");
+    const bool pad1 = MergedPadState(1, other);
+    const ULONGLONG after = GetTickCount64();
+    if (pad1) printf("pad 1 connected\n");
     if (pad.buttons != last) {
-      const ULONGLONG now = GetTickCount64();
-      printf("buttons %04X after %llu ms\n", last, now - since);
+      const ULONGLONG at_least =
+          last_seen_before > first_seen_after ? last_seen_before - first_seen_after : 0;
+      printf("buttons %04X after %llu ms (at least %llu ms, at most %llu ms)\n", last,
+             after - first_seen_after, at_least, after - previous_last_before);
       fflush(stdout);
       if (last != 0 && pad.buttons == 0) break;
       last = pad.buttons;
-      since = now;
+      previous_last_before = last_seen_before;
+      first_seen_after = after;
     }
+    last_seen_before = before;
     Sleep(2);
   }
   return 0;
