@@ -22,14 +22,29 @@ gv_wine_up() {
     printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n' \
       > "$ALSA_CONFIG_PATH"
   fi
-  if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && [ ! -e /tmp/.X11-unix/X$GV_DISPLAY_NUM ]; then
-    (setsid Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp </dev/null >"$GV_BUILD/xvfb.log" 2>&1 &)
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$GV_DISPLAY_NUM ] && break; sleep 0.1; done
-  fi
+  gv_display_up
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
   fi
   gv_wine_server
+}
+
+gv_display_alive() { xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; }
+
+# The Xvfb display, started once (under the same lock as the Wine server).
+# A display killed earlier may have left its lock and socket behind: those
+# are removed, so that they can't pass for a live display.
+gv_display_up() {
+  gv_display_alive && return 0
+  mkdir -p "$GV_BUILD"
+  {
+    flock 9
+    if ! gv_display_alive; then
+      rm -f "/tmp/.X$GV_DISPLAY_NUM-lock" "/tmp/.X11-unix/X$GV_DISPLAY_NUM"
+      (setsid Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp </dev/null >"$GV_BUILD/xvfb.log" 2>&1 9>&- &)
+      for _ in $(seq 100); do gv_display_alive && break; sleep 0.1; done
+    fi
+  } 9>>"$GV_BUILD/wineserver.lock"
 }
 
 # A persistent server: every later process starts in a fraction of a second.
