@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "runtime/crash_log.h"
@@ -26,6 +27,7 @@ constexpr DWORD kParkMs = 10000;
 // report is a fatal stop.
 std::atomic<DWORD> g_reporter{0};
 std::atomic<bool> g_fatal_stop{false};
+std::atomic<bool> g_installed{false};
 
 enum class ReportTurn { kWrite, kNested, kOther };
 
@@ -129,6 +131,19 @@ void InstallCrashHandlers() {
   std::set_terminate(&TerminateHandler);
   signal(SIGABRT, &AbortSignal);
   SetUpCLibrary();
+  g_installed.store(true);
+}
+
+// abort() for all code linked into the program (ours, libstdc++'s terminate).
+// The C library's abort goes through raise(SIGABRT), which sets the handler
+// back to the default before calling it: a second thread aborting before the
+// handler is put back would end the process at once, without the report the
+// first thread is writing. Once the handlers are installed, abort is a fatal
+// stop straight away, which lets the first report finish.
+extern "C" void abort(void) {
+  if (g_installed.load()) FatalStop("abort");
+  raise(SIGABRT);
+  _exit(3);
 }
 
 long __stdcall CrashFilter(_EXCEPTION_POINTERS* info) {

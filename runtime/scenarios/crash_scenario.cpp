@@ -3,6 +3,7 @@
 // tests run it and read its output and exit code.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -70,17 +71,22 @@ void RecordGuestCalls(int count) {
 // Named threads in three states, one of them logging without pause while
 // the stacks are dumped again and again.
 [[noreturn]] void DumpStacks() {
+  // The dumps start once both running threads are registered, however long
+  // a loaded machine takes to start them.
+  static std::atomic<int> registered{0};
   std::thread([] {
     RegisterThread("sleeper");
+    registered.fetch_add(1);
     for (;;) Sleep(1000);
   }).detach();
   std::thread([] {
     RegisterThread("logger");
+    registered.fetch_add(1);
     for (unsigned i = 0;; ++i) Log("logger line %u", i);
   }).detach();
   std::thread ended([] { RegisterThread("ended"); });
   ended.join();
-  Sleep(100);
+  while (registered.load() < 2) Sleep(1);
   for (int i = 0; i < 20; ++i) DumpThreadStacks();
   Log("dumps done");
   EndProcess(0);

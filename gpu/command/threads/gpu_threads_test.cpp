@@ -5,6 +5,8 @@
 #include "gpu/command/gpu_threads.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <windows.h>
 
 #include <atomic>
@@ -121,11 +123,16 @@ TEST_F(GpuThreads, VblankAndInterruptPacketsCallTheCallback) {
   snprintf(line, sizeof line, "VdSetGraphicsInterruptCallback(%08X, 0000C0C0)", callback);
   EXPECT_EQ(log.Count(line), 1u);
   // The rate is 120 Hz here (no VOSK_VBLANK, VOSK_FRAMERATE); loose bounds.
+  // A loaded machine only slows the thread down, so wait for the calls
+  // with a generous deadline, and bound them by the time that really passed.
   const int before = g_vblank_calls.load();
-  Sleep(1000);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitFor([&] { return g_vblank_calls.load() - before >= 10; }));
+  Sleep(500);
   const int ticks = g_vblank_calls.load() - before;
-  EXPECT_GE(ticks, 10);
-  EXPECT_LE(ticks, 400);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(ticks, 400 * seconds + 10) << seconds << " s";
   EXPECT_EQ(g_last_context.load(), 0xC0C0u);
   EXPECT_TRUE(vblank_line_seen_);
 
@@ -138,7 +145,10 @@ TEST_F(GpuThreads, VblankAndInterruptPacketsCallTheCallback) {
   // Callback 0 turns the calls off.
   ctx.r3 = 0;
   testkit::CallImport("VdSetGraphicsInterruptCallback", ctx);
-  Sleep(300);  // a call already past its check may still finish
+  // A call already past its check finishes under the interrupt lock; once
+  // the lock has been free, every later call sees the cleared callback.
+  EnterCriticalSection(&TheCommandProcessor().interrupt_mutex);
+  LeaveCriticalSection(&TheCommandProcessor().interrupt_mutex);
   const int stopped = g_vblank_calls.load();
   Sleep(300);
   EXPECT_EQ(g_vblank_calls.load(), stopped);

@@ -41,29 +41,31 @@ fi
 pid=$!
 
 "$winrun" "$tool" wait Galvoran 90 >/dev/null || fail "no window titled Galvoran appeared"
+# The title's bright pixels: "WxH+X+Y" of their bounding box, in the region
+# left of and above the game cards (full size: cards from x 265 and y 122).
+title_box() { convert "$1" -crop "$2" +repage -threshold 60% -format '%@' info:; }
 # The first frames take several seconds while Wine's Direct3D sets itself
-# up on the software renderer: look until the screen isn't blank.
-colours=1
+# up on the software renderer, and on a loaded machine the first frame drawn
+# may still be a partial layout: look until the screen shows the launcher's
+# whole frame (or the time is up; the checks below then say what is wrong).
+colours=1 corner=255 width=0 box=
 for _ in $(seq 60); do
   sleep 1
   kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
   xwd -root -display "$DISPLAY" | convert xwd:- "$shot" || fail "no screenshot"
   colours=$(convert "$shot" -format '%k' info:)
-  [ "$colours" -ge 16 ] && break
+  [ "$colours" -ge 16 ] || continue
+  # The title and the footer hint are drawn in light grey on the dark
+  # background; the background gradient leaves the top-left corner dark.
+  corner=$(convert "$shot" -format '%[fx:int(255*p{5,5}.r)]' info:)
+  box=$(title_box "$shot" 260x120+0+0)
+  width=${box%%x*}
+  [ "$corner" -le 40 ] && [ "$width" -ge 120 ] && [ "$width" -le 220 ] && break
 done
 echo "screenshot: $shot, $colours colours"
 [ "$colours" -ge 16 ] || fail "the screenshot is blank ($colours colours)"
-# The title and the footer hint are drawn in light grey on the dark
-# background; the background gradient leaves the top-left corner dark.
-corner=$(convert "$shot" -format '%[fx:int(255*p{5,5}.r)]' info:)
 [ "$corner" -le 40 ] || fail "the background isn't the launcher's (corner red $corner)"
-
-# The title's bright pixels: "WxH+X+Y" of their bounding box, in the region
-# left of and above the game cards (full size: cards from x 265 and y 122).
-title_box() { convert "$1" -crop "$2" +repage -threshold 60% -format '%@' info:; }
-box=$(title_box "$shot" 260x120+0+0)
 echo "title at $box"
-width=${box%%x*}
 [ "$width" -ge 120 ] && [ "$width" -le 220 ] || fail "the title isn't drawn at full size ($box)"
 
 if [ "$mode" = first-run ]; then
