@@ -42,9 +42,6 @@ tr -d '\r' < "$work/record.txt" | grep -qi 'working folder: .*vosk12$' ||
   fail "the game didn't run in its game folder"
 grep -qi 'command line: .*vosk12.exe' "$work/record.txt" || fail "the game's program wasn't started"
 
-"$winrun" "$tool" close Galvoran >/dev/null 2>&1
-for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
-kill -0 "$pid" 2>/dev/null && fail "the launcher didn't end after WM_CLOSE"
-wait "$pid" || fail "the launcher's exit code wasn't 0"
+close_launcher
 rm -rf "$work"
 echo "ok"

@@ -40,9 +40,6 @@ diff -r "$work/expected" "$game/game" || fail "the copied files differ from the 
 tr -d '\r' < "$work/record.txt" | grep -qi 'working folder: .*vosk12$' ||
   fail "the game didn't run in its game folder"
 
-"$winrun" "$tool" close Galvoran >/dev/null 2>&1
-for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
-kill -0 "$pid" 2>/dev/null && fail "the launcher didn't end after WM_CLOSE"
-wait "$pid" || fail "the launcher's exit code wasn't 0"
+close_launcher
 rm -rf "$work"
 echo "ok"

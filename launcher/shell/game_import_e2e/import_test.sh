@@ -31,8 +31,6 @@ diff -r "$work/expected" "$base/vosk12/game" || fail "the copied files differ fr
 [ -f "$drop/READ ME.txt" ] || fail "no READ ME.txt in the drop folder"
 [ "$(sha256sum "$drop/My Game.iso")" = "$before" ] || fail "the image was changed"
 
-"$winrun" "$tool" close Galvoran >/dev/null || fail "the window couldn't be closed"
-for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
-kill -0 "$pid" 2>/dev/null && fail "the launcher didn't end after WM_CLOSE"
+close_launcher
 echo "imported: $(find "$base/vosk12/game" -type f | wc -l) files"
 rm -rf "$work"

@@ -14,3 +14,17 @@ fail() {
 }
 # A Linux path as Wine names it.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# Closes the launcher's window with WM_CLOSE and checks that the launcher
+# ends within a minute with exit code 0.
+close_launcher() {
+  "$winrun" "$tool" close Galvoran >/dev/null || fail "couldn't post WM_CLOSE"
+  for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the launcher didn't end after WM_CLOSE"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ $rc = 0 ] || fail "exit code: $(tail -1 "$work/launcher.out")"
+}

@@ -135,15 +135,6 @@ else
   [ "$warm" -ge 20 ] || fail "the crash status isn't shown in the warning colour"
 fi
 
-"$winrun" "$tool" close Galvoran >/dev/null || fail "couldn't post WM_CLOSE"
-for _ in $(seq 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the launcher didn't end after WM_CLOSE"
-wait "$pid"
-rc=$?
-pid=
-[ $rc = 0 ] || fail "exit code: $(tail -1 "$work/launcher.out")"
+close_launcher
 rm -rf "$work"
 echo "ok"

@@ -83,16 +83,7 @@ if [ "$mode" = first-run ]; then
   [ "$width" -ge 60 ] && [ "$width" -le 110 ] || fail "the title isn't drawn at half size ($box)"
 fi
 
-"$winrun" "$tool" close Galvoran >/dev/null || fail "couldn't post WM_CLOSE"
-for _ in $(seq 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the launcher didn't end after WM_CLOSE"
-wait "$pid"
-rc=$?
-pid=
-[ $rc = 0 ] || fail "exit code: $(tail -1 "$work/launcher.out")"
+close_launcher
 [ ! -e "$work/base/launcher.exe.undone" ] || fail "the .undone file is still there"
 [ ! -e "$work/base/imgui.ini" ] || fail "Dear ImGui wrote its settings file"
 if [ "$mode" = updated ]; then
