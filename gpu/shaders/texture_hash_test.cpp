@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gpu/shaders/test_support/texture_fixtures.h"
+
 #include "gpu/shaders/region_fingerprint.h"
 #include "gpu/xxh3.h"
 
@@ -36,16 +38,7 @@ TEST(FingerprintRegion, SeesSampledBytesOnly) {
 TEST(HashTextureData, HashesEachLevelOnceAndSkipsUnmappedOnes) {
   BufferPhysicalMemory memory(kBase, 1 << 20);
   for (size_t i = 0; i < memory.bytes().size(); ++i) memory.bytes()[i] = static_cast<uint8_t>(i * 31);
-  TextureFetchFields f;
-  f.type = 2;
-  f.format = 6;
-  f.width = f.height = 64;
-  f.tiled = true;
-  f.pitch_field = 2;
-  f.base_address = kBase;
-  f.mip_address = kBase + 0x10000;
-  f.packed_mips = true;
-  f.max_mip_level = 6;
+  const TextureFetchFields f = texturetest::TiledMipped8888(kBase, kBase + 0x10000, true);
   TextureLayout layout = ComputeTextureLayout(f, *FindTextureFormat(6));
   ASSERT_EQ(layout.levels.size(), 7u);
   // Level 0, level 1 and the packed tail (levels 2 to 6 share one address).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gpu/shaders/test_support/texture_fixtures.h"
+
 #include <cstring>
 #include <memory>
 #include <set>
@@ -158,16 +160,7 @@ TEST(TextureUpload, Tiled565TexelsAreFoundThroughTheTilingAndConverted) {
 
 TEST(TextureUpload, PackedLevelsReadTheirOffsetsInTheTail) {
   UploadFixture fx;
-  TextureFetchFields f;
-  f.type = 2;
-  f.format = 6;
-  f.width = f.height = 64;
-  f.tiled = true;
-  f.pitch_field = 2;
-  f.base_address = kBase;
-  f.mip_address = kBase + 0x100000;
-  f.packed_mips = true;
-  f.max_mip_level = 6;
+  const TextureFetchFields f = texturetest::TiledMipped8888(kBase, kBase + 0x100000, true);
   const TextureLayout layout = ComputeTextureLayout(f, *FindTextureFormat(6));
   ASSERT_EQ(layout.packed_tail_start, 2u);
   const TextureLevel& l3 = layout.levels[3];  // 8 x 8 at (8, 0) of the tail
@@ -231,15 +224,8 @@ TEST(TextureUpload, EndingExactlyAtTheLimitIsAcceptedAndPastItRefused) {
 
 TEST(TextureUpload, StopsWithSuccessAtTheFirstUnmappedLevel) {
   UploadFixture fx;
-  TextureFetchFields f;
-  f.type = 2;
-  f.format = 6;
-  f.width = f.height = 64;
-  f.tiled = true;
-  f.pitch_field = 2;
-  f.base_address = kBase;
-  f.mip_address = 0x70000000;  // outside the buffer
-  f.max_mip_level = 6;
+  // Mips outside the buffer.
+  const TextureFetchFields f = texturetest::TiledMipped8888(kBase, 0x70000000, false);
   const TextureLayout layout = ComputeTextureLayout(f, *FindTextureFormat(6));
   std::vector<TextureUploadCopy> copies;
   EXPECT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
