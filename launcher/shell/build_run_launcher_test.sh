@@ -20,18 +20,7 @@ cp "$host" "$game/vosk12.exe"
 printf 'XEX2' > "$game/game/default.xex"
 printf 'crash_reports=no\r\n' > "$work/data/settings.txt"
 
-hooks=(LAUNCHER_DATA="$(winpath "$work/data")" LAUNCHER_NO_INPUT=1 LAUNCHER_AUTOPLAY=1
-       GV_STANDIN_RECORD="$(winpath "$work/record.txt")")
-(cd "$base" && exec env "${hooks[@]}" "$winrun" "$base/launcher.exe") >"$work/launcher.out" 2>&1 &
-pid=$!
-
-for _ in $(seq 180); do
-  [ -s "$work/record.txt" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
-  sleep 1
-done
-[ -s "$work/record.txt" ] || fail "the game was never started"
-sleep 1
+autoplay_launcher "$work/data" 180
 cat "$work/record.txt"
 [ "$(head -n 1 "$game/code/version.txt")" = "$kit_id" ] ||
   fail "code\\version.txt doesn't hold the kit id: $(cat "$game/code/version.txt" 2>&1)"

@@ -20,18 +20,7 @@ printf 'crash_reports=no\r\n' > "$data/settings.txt"
 "$winrun" "$disc_tool" "$(winpath "$drop")\\Game A.iso" "$(winpath "$work/expected")" \
   || fail "the disc image couldn't be written"
 
-hooks=(LAUNCHER_DATA="$(winpath "$data")" LAUNCHER_NO_INPUT=1 LAUNCHER_AUTOPLAY=1
-       GV_STANDIN_RECORD="$(winpath "$work/record.txt")")
-(cd "$base" && exec env "${hooks[@]}" "$winrun" "$base/launcher.exe") >"$work/launcher.out" 2>&1 &
-pid=$!
-
-for _ in $(seq 240); do
-  [ -s "$work/record.txt" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
-  sleep 1
-done
-[ -s "$work/record.txt" ] || fail "the game was never started"
-sleep 1
+autoplay_launcher "$data" 240
 diff -r "$work/expected" "$game/game" || fail "the copied files differ from the disc's"
 [ ! -e "$game/game.part" ] || fail "game.part was left behind"
 [ "$(head -n 1 "$game/code/version.txt" | tr -d '\r')" = "$kit_id" ] ||

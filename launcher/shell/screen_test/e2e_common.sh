@@ -28,3 +28,20 @@ close_launcher() {
   pid=
   [ $rc = 0 ] || fail "exit code: $(tail -1 "$work/launcher.out")"
 }
+# Starts the launcher from the install folder $base with its data folder $1
+# and autoplay, and waits up to $2 seconds for the stand-in host to write its
+# record ($work/record.txt): the game was started.
+autoplay_launcher() {
+  local data=$1 seconds=$2
+  local hooks=(LAUNCHER_DATA="$(winpath "$data")" LAUNCHER_NO_INPUT=1 LAUNCHER_AUTOPLAY=1
+               GV_STANDIN_RECORD="$(winpath "$work/record.txt")")
+  (cd "$base" && exec env "${hooks[@]}" "$winrun" "$base/launcher.exe") >"$work/launcher.out" 2>&1 &
+  pid=$!
+  for _ in $(seq "$seconds"); do
+    [ -s "$work/record.txt" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
+    sleep 1
+  done
+  [ -s "$work/record.txt" ] || fail "the game was never started"
+  sleep 1
+}
