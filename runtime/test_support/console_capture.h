@@ -1,31 +1,7 @@
-// Tests: captures the console copy of the log lines written during its life.
+// Tests: captures the console copy of the log lines written during its life
+// (the one log-capture helper, tests/support/log_capture.h, under the name
+// these tests use).
 #pragma once
-#include <cstdio>
-#include <string>
+#include "tests/support/log_capture.h"
 
-#include "runtime/log.h"
-
-class ConsoleCapture {
- public:
-  ConsoleCapture() : file_(tmpfile()) { SetLogConsoleStream(file_); }
-  ~ConsoleCapture() {
-    SetLogConsoleStream(nullptr);
-    fclose(file_);
-  }
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-  std::string Text() {
-    fflush(file_);
-    long size = ftell(file_);
-    std::string out(static_cast<size_t>(size), '\0');
-    rewind(file_);
-    size_t n = fread(out.data(), 1, out.size(), file_);
-    out.resize(n);
-    fseek(file_, 0, SEEK_END);
-    return out;
-  }
-
- private:
-  FILE* file_;
-};
+using ConsoleCapture = testkit::LogCapture;
