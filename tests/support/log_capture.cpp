@@ -1,11 +1,18 @@
 #include "tests/support/log_capture.h"
 
+#include <cstdlib>
+
 #include "runtime/log.h"
-#include "tests/support/run_program.h"
 
 namespace testkit {
 
-LogCapture::LogCapture() : file_(tmpfile()) { SetLogConsoleStream(file_); }
+LogCapture::LogCapture() : file_(_wfopen((folder_.path() / L"log.txt").c_str(), L"w+b")) {
+  if (file_ == nullptr) {
+    fprintf(stderr, "LogCapture: cannot open a capture file in %ls\n", folder_.path().c_str());
+    abort();
+  }
+  SetLogConsoleStream(file_);
+}
 
 LogCapture::~LogCapture() {
   SetLogConsoleStream(nullptr);

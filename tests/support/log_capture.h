@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
+
 namespace testkit {
 
 class LogCapture {
@@ -20,6 +22,10 @@ class LogCapture {
   size_t Count(const std::string& needle);
 
  private:
+  // The capture file lives in a folder of its own: the C runtime's tmpfile()
+  // names files in the drive root from a shared counter, which parallel test
+  // processes race on.
+  TempFolder folder_;
   FILE* file_;
 };
 
