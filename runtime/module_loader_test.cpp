@@ -53,6 +53,26 @@ const PPCFuncMapping kNoMappings[] = {{kGameAMain.code_base, nullptr}};
 GuestModule& Main() { return MainGuestModule(); }
 GuestModule& Second() { return *FindGuestModuleRecord("RenderPlugin.xex.dll"); }
 
+// What a test changes in a module record, kept to be put back afterwards so
+// the tests of this program that bind the stand-in library see its records.
+struct SavedModule {
+  explicit SavedModule(GuestModule& m)
+      : module(m), loaded(m.loaded.load()), mappings(m.mappings), entry_point(m.entry_point),
+        xex_header(m.xex_header), module_record(m.module_record), export_table(m.export_table) {}
+  void Restore() const {
+    module.loaded.store(loaded);
+    module.mappings = mappings;
+    module.entry_point = entry_point;
+    module.xex_header = xex_header;
+    module.module_record = module_record;
+    module.export_table = export_table;
+  }
+  GuestModule& module;
+  bool loaded;
+  const PPCFuncMapping* mappings;
+  uint32_t entry_point, xex_header, module_record, export_table;
+};
+
 // Each test starts from modules that are not loaded.
 void Reset(GuestModule& m, const PPCFuncMapping* mappings) {
   m.loaded.store(false);
@@ -72,6 +92,8 @@ class ModuleLoader : public testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(ReserveGuestMemory()); }
   void SetUp() override {
+    saved_.emplace_back(Main());
+    saved_.emplace_back(Second());
     Reset(Main(), kMainMappings);
     Reset(Second(), kSecondMappings);
     g_entry_calls = 0;
@@ -80,12 +102,16 @@ class ModuleLoader : public testing::Test {
                    WideToUtf8((temp_.path() / L"userdata").wstring()));
     std::filesystem::create_directories(temp_.path() / L"disc");
   }
+  void TearDown() override {
+    for (const SavedModule& m : saved_) m.Restore();
+  }
   std::wstring Write(const wchar_t* name, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path p = temp_.path() / L"disc" / name;
     testkit::WriteWholeFile(p, std::string(bytes.begin(), bytes.end()));
     return p.wstring();
   }
   testkit::TempFolder temp_;
+  std::vector<SavedModule> saved_;
 };
 
 constexpr uint32_t kRecords = 0x82001000 + 0x100;

@@ -9,11 +9,15 @@ namespace testkit {
 FunctionTableFixture::FunctionTableFixture(GuestModule& module)
     : module_(module),
       base_(static_cast<uint8_t*>(VirtualAlloc(nullptr, 0x100010000ull, MEM_RESERVE, PAGE_NOACCESS))) {
-  module_.loaded.store(true, std::memory_order_release);
+  for (GuestModule& m : GuestModules()) {
+    was_loaded_.push_back(m.loaded.load(std::memory_order_acquire));
+    m.loaded.store(&m == &module_, std::memory_order_release);
+  }
 }
 
 FunctionTableFixture::~FunctionTableFixture() {
-  module_.loaded.store(false, std::memory_order_release);
+  size_t i = 0;
+  for (GuestModule& m : GuestModules()) m.loaded.store(was_loaded_[i++], std::memory_order_release);
   VirtualFree(base_, 0, MEM_RELEASE);
 }
 

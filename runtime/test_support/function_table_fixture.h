@@ -4,6 +4,7 @@
 // of the object.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "runtime/guest_module.h"
 
@@ -26,6 +27,10 @@ class FunctionTableFixture {
   void Commit(uint64_t guest, uint64_t size);
   GuestModule& module_;
   uint8_t* base_;
+  // Every module's loaded flag before the fixture, put back afterwards: only
+  // the fixture's own module counts as loaded while it lives, whatever
+  // earlier tests loaded.
+  std::vector<bool> was_loaded_;
 };
 
 }  // namespace testkit

@@ -103,13 +103,14 @@ INSTANTIATE_TEST_SUITE_P(DotsAndDevices, RefusedPath,
                                          "game:\\conout$", "game:/nul"));
 
 TEST_F(GuestPaths, UnknownDeviceIsLoggedOncePerKey) {
+  // Device names no other test uses: each is logged once per process.
   ConsoleCapture log;
-  EXPECT_TRUE(TranslatePath("q:\\x").host_path.empty());
-  EXPECT_TRUE(TranslatePath("Q:\\other").host_path.empty());
+  EXPECT_TRUE(TranslatePath("qpaths:\\x").host_path.empty());
+  EXPECT_TRUE(TranslatePath("QPATHS:\\other").host_path.empty());
   EXPECT_TRUE(TranslatePath("\\Device\\Cdrom01\\x").host_path.empty());
   EXPECT_TRUE(TranslatePath("\\device\\harddisk1\\y").host_path.empty());
   const std::string text = log.Text();
-  EXPECT_NE(text.find("fs: unknown device in path \"q:\\x\""), std::string::npos) << text;
+  EXPECT_NE(text.find("fs: unknown device in path \"qpaths:\\x\""), std::string::npos) << text;
   EXPECT_EQ(text.find("other"), std::string::npos) << text;
   EXPECT_NE(text.find("fs: unknown device in path \"\\Device\\Cdrom01\\x\""), std::string::npos)
       << text;
