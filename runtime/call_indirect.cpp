@@ -53,16 +53,26 @@ const bool g_tracing = g_trace_address != 0 || g_trace_lr != nullptr;
   f(ctx, base);
 }
 
+// The event for a thread without a fast ring yet, and the traced calls.
+[[gnu::noinline]] void SlowCall(PPCContext& ctx, uint8_t* base, uint32_t target, PPCFunc* f) {
+  RecordEvent("indirect call", target, static_cast<uint32_t>(ctx.lr));
+  if (g_tracing) return TracedCall(ctx, base, target, f);
+  return f(ctx, base);
+}
+
 [[gnu::noinline]] void NotRecompiled(PPCContext& ctx, uint8_t* base, uint32_t target) {
   if (CallHostThunk(ctx, base, target)) return;
   BadIndirectCall(ctx, target);
 }
 }  // namespace
 
+// The common path calls nothing before the body, so it needs no stack frame
+// and ends in a jump to the body; every other case is a call of its own.
 void VoskCallIndirect(PPCContext& ctx, uint8_t* base, uint32_t target) {
   PPCFunc* f = Lookup(base, target);
   if (!f) [[unlikely]] return NotRecompiled(ctx, base, target);
-  RecordEvent("indirect call", target, static_cast<uint32_t>(ctx.lr));
-  if (g_tracing) [[unlikely]] return TracedCall(ctx, base, target, f);
+  EventRing* ring = CurrentEventRingFast();
+  if (!ring || g_tracing) [[unlikely]] return SlowCall(ctx, base, target, f);
+  RecordEventIn(*ring, "indirect call", target, static_cast<uint32_t>(ctx.lr));
   return f(ctx, base);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "runtime/guest_call_trace.h"
 #include "runtime/log.h"
 #include "runtime/guest_module.h"
@@ -47,6 +50,32 @@ TEST(VoskCallIndirect, CallsTheFunctionAndRecordsTheEvent) {
   EXPECT_STREQ(e.what, "indirect call");
   EXPECT_EQ(e.a, second.code_base + 0x40);
   EXPECT_EQ(e.b, 0x8800ABCDu);
+}
+
+// A thread's first indirect call, before it has a ring of its own, and the
+// calls after it record their events the same way.
+TEST(VoskCallIndirect, FirstCallOfANewThreadRecordsItsEventToo) {
+  GuestModule& second = GuestModules()[1];
+  testkit::FunctionTableFixture space(second);
+  space.Map(second.code_base + 0x40, &Double);
+  std::vector<EventEntry> events;
+  uint64_t r3 = 0;
+  std::thread([&] {
+    alignas(64) PPCContext ctx{};
+    ctx.r3 = 3;
+    ctx.lr = 0x88001111;
+    VoskCallIndirect(ctx, space.base(), second.code_base + 0x40);
+    ctx.lr = 0x88002222;
+    VoskCallIndirect(ctx, space.base(), second.code_base + 0x40);
+    r3 = ctx.r3;
+    events = EventsOldestFirst(CurrentEventRing());
+  }).join();
+  EXPECT_EQ(r3, 12u);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_STREQ(events[0].what, "indirect call");
+  EXPECT_EQ(events[0].b, 0x88001111u);
+  EXPECT_EQ(events[1].a, second.code_base + 0x40);
+  EXPECT_EQ(events[1].b, 0x88002222u);
 }
 
 TEST(HostThunks, SameFunctionSameAddressAndTheyAreCalledThroughSlotZero) {

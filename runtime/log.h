@@ -57,20 +57,28 @@ extern uint32_t g_ring_slot;          // the TLS index, taken before main
 EventRing& CurrentEventRingSlow();    // a thread's first use, or a high index
 }  // namespace log_detail
 
-inline EventRing& CurrentEventRing() {
+// The calling thread's ring when it is reachable by that single load; null
+// before the thread's first use or for a high index.
+inline EventRing* CurrentEventRingFast() {
   const uint32_t i = log_detail::g_ring_slot;
-  if (i < 64) [[likely]] {
-    EventRing* ring;
-    asm("movq %%gs:(%1), %0" : "=r"(ring) : "r"(uint64_t{0x1480} + 8 * uint64_t{i}));
-    if (ring) [[likely]] return *ring;
-  }
+  if (i >= 64) [[unlikely]] return nullptr;
+  EventRing* ring;
+  asm("movq %%gs:(%1), %0" : "=r"(ring) : "r"(uint64_t{0x1480} + 8 * uint64_t{i}));
+  return ring;
+}
+
+inline EventRing& CurrentEventRing() {
+  if (EventRing* ring = CurrentEventRingFast()) [[likely]] return *ring;
   return log_detail::CurrentEventRingSlow();
 }
 
-inline void RecordEvent(const char* what, uint32_t a, uint32_t b) {
-  EventRing& ring = CurrentEventRing();
+inline void RecordEventIn(EventRing& ring, const char* what, uint32_t a, uint32_t b) {
   ring.entries[ring.counter % 32] = {what, a, b};
   ring.counter++;
+}
+
+inline void RecordEvent(const char* what, uint32_t a, uint32_t b) {
+  RecordEventIn(CurrentEventRing(), what, a, b);
 }
 // The recorded events of a ring, oldest first, empty entries skipped.
 std::vector<EventEntry> EventsOldestFirst(const EventRing& ring);
