@@ -49,9 +49,11 @@ int wmain(int argc, wchar_t** argv) {
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
-  if (FILE* f = _wfopen(argv[1], L"w")) {
-    fprintf(f, "%08lX", code);
-    fclose(f);
+  FILE* f = _wfopen(argv[1], L"w");
+  if (f == nullptr || fprintf(f, "%08lX", code) != 8 || fclose(f) != 0) {
+    fwprintf(stderr, L"winrun: the exit code %08lX of %ls can't be written to %ls\n", code, argv[2],
+             argv[1]);
+    return 3;
   }
   return code == 0 ? 0 : 1;
 }

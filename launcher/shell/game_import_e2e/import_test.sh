@@ -19,7 +19,7 @@ before=$(sha256sum "$drop/My Game.iso")
 (cd "$base" && exec env LAUNCHER_DATA="$(winpath "$data")" LAUNCHER_NO_INPUT=1 \
   "$winrun" "$base/launcher.exe") >"$work/launcher.out" 2>&1 &
 pid=$!
-"$winrun" "$tool" wait Galvoran 90 >/dev/null || fail "no window titled Galvoran appeared"
+wait_launcher_window 90
 for _ in $(seq 120); do
   [ -d "$base/vosk12/game" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"

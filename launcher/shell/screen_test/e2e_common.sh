@@ -14,6 +14,17 @@ fail() {
 }
 # A Linux path as Wine names it.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# Waits up to $1 seconds for the launcher's window (the launcher started in
+# the background as $pid); fails at once, with its output, when the launcher
+# ends before showing it.
+wait_launcher_window() {
+  local end=$((SECONDS + $1))
+  while [ $SECONDS -lt "$end" ]; do
+    "$winrun" "$tool" wait Galvoran 2 >/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the launcher ended before its window appeared"; }
+  done
+  fail "no window titled Galvoran appeared"
+}
 # Closes the launcher's window with WM_CLOSE and checks that the launcher
 # ends within a minute with exit code 0.
 close_launcher() {

@@ -45,7 +45,7 @@ fi
 (cd "$base" && exec env "${hooks[@]}" "$winrun" "$base/launcher.exe") >"$work/launcher.out" 2>&1 &
 pid=$!
 
-"$winrun" "$tool" wait Galvoran 90 >/dev/null || fail "no window titled Galvoran appeared"
+wait_launcher_window 90
 check_report() {  # REPORT EXIT_CODE
   case "$(basename "$1")" in crash-[0-9]*-[0-9]*.txt) ;; *) fail "report name $(basename "$1")";; esac
   has_line "$1" "kind: crash"

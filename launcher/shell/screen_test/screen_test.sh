@@ -40,7 +40,7 @@ fi
 (cd "$work/base" && exec env "${hooks[@]}" "$winrun" "$work/base/launcher.exe") >"$work/launcher.out" 2>&1 &
 pid=$!
 
-"$winrun" "$tool" wait Galvoran 90 >/dev/null || fail "no window titled Galvoran appeared"
+wait_launcher_window 90
 # The title's bright pixels: "WxH+X+Y" of their bounding box, in the region
 # left of and above the game cards (full size: cards from x 265 and y 122).
 title_box() { convert "$1" -crop "$2" +repage -threshold 60% -format '%@' info:; }
