@@ -31,18 +31,32 @@ gv_wine_up() {
 
 gv_display_alive() { xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; }
 
+# The process id in the display's lock file while that Xvfb still runs.
+gv_display_pid() {
+  local p
+  p=$(tr -d ' \n' < "/tmp/.X$GV_DISPLAY_NUM-lock" 2>/dev/null) || return 1
+  [ -n "$p" ] && [ "$(cat "/proc/$p/comm" 2>/dev/null)" = Xvfb ] && echo "$p"
+}
+
 # The Xvfb display, started once (under the same lock as the Wine server).
 # A display killed earlier may have left its lock and socket behind: those
-# are removed, so that they can't pass for a live display.
+# are removed, so that they can't pass for a live display. A server that
+# still runs but is slow to answer (a loaded machine) is waited for, never
+# replaced: its windows and clients would be cut off.
 gv_display_up() {
   gv_display_alive && return 0
   mkdir -p "$GV_BUILD"
   {
     flock 9
     if ! gv_display_alive; then
-      rm -f "/tmp/.X$GV_DISPLAY_NUM-lock" "/tmp/.X11-unix/X$GV_DISPLAY_NUM"
-      (setsid Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp </dev/null >"$GV_BUILD/xvfb.log" 2>&1 9>&- &)
-      for _ in $(seq 100); do gv_display_alive && break; sleep 0.1; done
+      if gv_display_pid >/dev/null; then
+        for _ in $(seq 300); do gv_display_alive && break; sleep 0.1; done
+      else
+        rm -f "/tmp/.X$GV_DISPLAY_NUM-lock" "/tmp/.X11-unix/X$GV_DISPLAY_NUM"
+        echo "$(date '+%F %T') starting Xvfb on $DISPLAY" >>"$GV_BUILD/xvfb.log"
+        (setsid Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp </dev/null >>"$GV_BUILD/xvfb.log" 2>&1 9>&- &)
+        for _ in $(seq 100); do gv_display_alive && break; sleep 0.1; done
+      fi
     fi
   } 9>>"$GV_BUILD/wineserver.lock"
 }
@@ -71,7 +85,6 @@ gv_wine_services() {
 
 gv_wine_down() {
   wineserver -k 2>/dev/null || true
-  if [ -f "/tmp/.X$GV_DISPLAY_NUM-lock" ]; then
-    kill "$(tr -d ' ' < /tmp/.X$GV_DISPLAY_NUM-lock)" 2>/dev/null || true
-  fi
+  local p
+  if p=$(gv_display_pid); then kill "$p" 2>/dev/null || true; fi
 }
