@@ -34,6 +34,7 @@ gv_display_alive() { xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; }
 # The process id in the display's lock file while that Xvfb still runs.
 gv_display_pid() {
   local p
+  [ -f "/tmp/.X$GV_DISPLAY_NUM-lock" ] || return 1
   p=$(tr -d ' \n' < "/tmp/.X$GV_DISPLAY_NUM-lock" 2>/dev/null) || return 1
   [ -n "$p" ] && [ "$(cat "/proc/$p/comm" 2>/dev/null)" = Xvfb ] && echo "$p"
 }
