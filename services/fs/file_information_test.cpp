@@ -191,6 +191,11 @@ TEST_F(Listing, OneEntryPerCallThenNoMoreFiles) {
   EXPECT_EQ(Be32(b + 4), 1u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(List(h, b, 512), 0u);
   EXPECT_EQ(List(h, b, 512), kStatusNoMoreFiles);
+  // Closed folders stay allocated, but without their listing.
+  KFile* folder = FileFromHandle(h);
+  ASSERT_TRUE(CloseObjectHandle(h));
+  EXPECT_TRUE(folder->listing.empty());
+  EXPECT_FALSE(folder->listed);
 }
 
 TEST_F(Listing, EmptyFolderSmallBufferAndRefusedPatterns) {
