@@ -226,6 +226,7 @@ TEST_F(ContentScenario, TruncateCreatorThumbnailAndDevices) {
   const std::filesystem::path type_folder =
       Shared() / L"content" / wxuid / L"00000000" / L"00000001";
   EXPECT_EQ(testkit::ReadWholeFile(type_folder / L"Keep.thumbnail.png"), "PNGDATA");
+  EXPECT_FALSE(std::filesystem::exists(type_folder / L"Keep.thumbnail.png.new"));
   EXPECT_FALSE(std::filesystem::exists(type_folder / L"Keep.meta.ini"));
   EXPECT_FALSE(std::filesystem::exists(Shared() / L"content" / L"0000000000000000" /
                                        L"00000000" / L"00000001" / L"Common.thumbnail.png"));
