@@ -136,6 +136,30 @@ TEST_P(TiledUpload, UntilesAndSwapsEveryTexel) {
     }
 }
 
+// Textures whose resolves hold red and blue exchanged: each word is swapped
+// by the endian mode and then has red and blue exchanged, in whole tiles and
+// in the texels of a partial tile alike (100 texels: three tiles and four).
+TEST_P(TiledUpload, RedAndBlueAreExchangedAfterTheEndianSwap) {
+  const uint32_t endian = GetParam();
+  UploadFixture fx;
+  TextureLayout layout = Layout(6, 100, 8, true, endian);
+  layout.conversion = ConversionKind::CopySwapRedBlue;
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 100; ++x) {
+      const uint32_t stored = GpuEndianSwap(TexelValue(x, y), endian);
+      std::memcpy(fx.memory.at(kBase) + Tiled2DOffset(x, y, layout.levels[0].pitch, 4), &stored, 4);
+    }
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 1u);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 100; ++x) {
+      uint32_t v;
+      std::memcpy(&v, fx.upload.get() + copies[0].offset + y * copies[0].row_pitch + x * 4, 4);
+      ASSERT_EQ(v, SwapRedBlue(TexelValue(x, y))) << x << "," << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EndianModes, TiledUpload, testing::Values(0u, 1u, 2u, 3u));
 
 TEST(TextureUpload, Tiled565TexelsAreFoundThroughTheTilingAndConverted) {
