@@ -9,6 +9,7 @@
 #include "runtime/guest_memory.h"
 #include "runtime/kernel/handle_table.h"
 #include "runtime/kernel/kobject.h"
+#include "services/xam/user_state.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/log_capture.h"
 
@@ -50,6 +51,7 @@ Taken GetNext(uint32_t listener, uint32_t wanted) {
 }
 
 TEST(Notifications, SignedOutListenerStartsEmpty) {
+  if (UserSignedIn()) GTEST_SKIP() << "signed-out behaviour";
   const uint32_t listener = CreateListener(0x1);
   EXPECT_FALSE(EventSet(listener));
   EXPECT_EQ(GetNext(listener, 0).result, 0u);
@@ -109,6 +111,22 @@ TEST(Notifications, EventStaysSetWhileEntriesRemainUnderRacingBroadcasts) {
   while (GetNext(listener, 0).result == 1) ++taken;
   EXPECT_EQ(taken, kCount);
   EXPECT_FALSE(EventSet(listener));
+}
+
+// Run by CTest in a process of its own with VOSK_AUTOSIGNIN set.
+TEST(SignedIn, SignInAreaListenerFindsTheSignInAtOnce) {
+  if (!UserSignedIn()) GTEST_SKIP() << "runs with VOSK_AUTOSIGNIN set";
+  const uint32_t listener = CreateListener(0x1);
+  EXPECT_TRUE(EventSet(listener));
+  const Taken t = GetNext(listener, 0);
+  EXPECT_EQ(t.result, 1u);
+  EXPECT_EQ(t.id, 10u);
+  EXPECT_EQ(t.parameter, 1u);
+  EXPECT_FALSE(EventSet(listener));
+
+  const uint32_t other = CreateListener(0x2);
+  EXPECT_FALSE(EventSet(other));
+  EXPECT_EQ(GetNext(other, 0).result, 0u);
 }
 
 TEST(Notifications, UnknownListenerAnswersZero) { EXPECT_EQ(GetNext(0x12345678, 0).result, 0u); }
