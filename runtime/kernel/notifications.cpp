@@ -98,7 +98,8 @@ GUEST_IMPORT(XNotifyGetNext) {
     std::lock_guard<std::mutex> lock(g_listener_mutex);
     auto it = g_listeners.find(handle);
     if (it == g_listeners.end() || it->second.queue.empty()) {
-      now_empty = true;
+      // A handle that names no listener has no event of ours to clear.
+      now_empty = it != g_listeners.end();
       ctx.r3 = 0;
     } else {
       std::deque<uint64_t>& queue = it->second.queue;

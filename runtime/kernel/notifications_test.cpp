@@ -8,6 +8,7 @@
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_memory.h"
 #include "runtime/kernel/handle_table.h"
+#include "runtime/kernel/host_events.h"
 #include "runtime/kernel/kobject.h"
 #include "services/xam/user_state.h"
 #include "tests/support/guest_scratch.h"
@@ -129,6 +130,14 @@ TEST(SignedIn, SignInAreaListenerFindsTheSignInAtOnce) {
   EXPECT_EQ(GetNext(other, 0).result, 0u);
 }
 
-TEST(Notifications, UnknownListenerAnswersZero) { EXPECT_EQ(GetNext(0x12345678, 0).result, 0u); }
+TEST(Notifications, UnknownListenerAnswersZero) {
+  EXPECT_EQ(GetNext(0x12345678, 0).result, 0u);
+  // An event of the game's own that is no listener is left as it is.
+  const uint32_t event = CreateHostEvent();
+  ASSERT_NE(event, 0u);
+  SetEventByHandle(event, true);
+  EXPECT_EQ(GetNext(event, 0).result, 0u);
+  EXPECT_TRUE(EventSet(event));
+}
 
 }  // namespace
