@@ -430,7 +430,9 @@ TEST(ImportNames, TablesOfBothKinds) {
   const ImportNameRow* rows = ImportNameTable();
   for (; rows[n].name; ++n) {
     EXPECT_NE(rows[n].host, nullptr) << rows[n].name;
-    if (n > 0) EXPECT_LE(strcasecmp(rows[n - 1].name, rows[n].name), 0) << rows[n].name;
+    if (n > 0) {
+      EXPECT_LE(strcasecmp(rows[n - 1].name, rows[n].name), 0) << rows[n].name;
+    }
   }
   EXPECT_EQ(n, 299u + 11u);  // the host table's named imports and the name-only ones
   for (const char* name : {"HidReadKeys", "XMsgCompleteIORequest", "XamShowMessageBoxUI",
