@@ -143,7 +143,14 @@ void KeepGameLog(const fs::path& report_file, const fs::path& game_log) {
   fs::create_directories(logs, ec);
   fs::path copy = logs / report_file.stem();
   copy += L".log";
-  fs::copy_file(game_log, copy, fs::copy_options::overwrite_existing, ec);
+  // Copied under a side name, so that a report never points at half a log.
+  fs::path side = copy;
+  side += L".part";
+  if (fs::copy_file(game_log, side, fs::copy_options::overwrite_existing, ec) && !ec) {
+    if (!MoveFileExW(side.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING)) fs::remove(side, ec);
+  } else {
+    fs::remove(side, ec);
+  }
 
   std::vector<fs::path> kept;
   fs::directory_iterator it(logs, ec);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "launcher/shell/build_run.h"
+#include "launcher/shell/build_run_folders.h"
 #include "launcher/shell/kit_header.h"
 #include "runtime/text_convert.h"
 
@@ -148,8 +149,31 @@ void BuildQueue::Worker() {
       game_id = std::move(queue_.front());
       queue_.pop_front();
     }
-    BuildGame(*this, game_id);
+    BuildCaught(game_id);
   }
+}
+
+void BuildQueue::BuildCaught(const std::string& game_id) {
+  try {
+    BuildGame(*this, game_id);
+    return;
+  } catch (const std::exception&) {
+  }
+  // An unexpected failure (no memory, say) fails this build instead of
+  // ending the launcher; the card offers to try again.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_process_) EndTool(running_job_, running_process_);
+    running_job_ = nullptr;
+    running_process_ = nullptr;
+  }
+  SetThreadExecutionState(ES_CONTINUOUS);
+  RemoveTreeWithRetries(base_folder_ / L"kit.part");
+  if (stop_.load()) {
+    RemoveTree(base_folder_ / std::filesystem::path(Utf8ToWide(game_id)) / L"code.part");
+    return;
+  }
+  SetBuildStatus(game_id, false, 0, {}, kBuildFailed);
 }
 
 BuildQueue& Builds() {

@@ -55,6 +55,9 @@ class BuildQueue {
 
  private:
   void Worker();
+  // BuildGame behind a catch, so that a failure nobody expected ends only
+  // that build.
+  void BuildCaught(const std::string& game_id);
 
   std::filesystem::path base_folder_;
   std::map<std::string, std::string> kit_ids_;

@@ -15,5 +15,6 @@ void* BuildJob();
 // Messages of a failed build.
 inline constexpr char kBuildWriteFailed[] = "A file couldn't be written. Is the drive full?";
 inline constexpr char kBuildKitDamaged[] = "Parts of the launcher are damaged. Install it again.";
+inline constexpr char kBuildFailed[] = "The game couldn't be built. Try again.";
 inline constexpr char kBuildNoCode[] =
     "The game couldn't be built: the build tool ended without making the game's code.";

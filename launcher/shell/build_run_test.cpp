@@ -193,6 +193,22 @@ TEST(BuildRun, AKitWithoutTheToolReportsWhyWindowsDidNotStartIt) {
   EXPECT_FALSE(fs::exists(base.path() / L"kit.part"));
 }
 
+TEST(BuildRun, TheToolGetsThePipeButNoOtherHandleOfTheLauncher) {
+  // An inheritable handle of the launcher (the C runtime opens files so)
+  // that the tool would signal if it had inherited it.
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE event = CreateEventW(&inherit, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  ScopedEnv mode(L"TOVARIN_STANDIN_MODE",
+                 L"signal:" + std::to_wstring(reinterpret_cast<uintptr_t>(event)));
+  BuildBase base;
+  BuildQueue queue;
+  const BuildStatus status = BuildWith(base, StandinKitWith(), queue);
+  EXPECT_EQ(status.error, "");
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(event);
+}
+
 TEST(BuildRun, StoppingARunningBuildEndsTheToolAndItsChildrenAndCleansUp) {
   for (const wchar_t* mode : {L"hang", L"child,hang"}) {
     ScopedEnv env(L"TOVARIN_STANDIN_MODE", std::wstring(mode));

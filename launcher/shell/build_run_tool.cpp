@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "launcher/shell/build_queue.h"
 #include "launcher/shell/build_run.h"
 #include "launcher/shell/build_run_output.h"
@@ -64,15 +66,38 @@ ToolOutcome RunBuildTool(BuildQueue& queue, const std::string& game_id, const st
 
   std::wstring command = L"\"" + tool.wstring() + L"\" \"" + kit_folder.wstring() + L"\" " +
                          Utf8ToWide(game_id) + L" \"" + game_folder.wstring() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write_end;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof(startup.StartupInfo);
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdOutput = write_end;
+  // Only the pipe is handed down: the C runtime opens files as inheritable
+  // (a disc image being imported, say), and the tool must not hold them.
+  std::vector<char> attributes;
+  DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED;
+  SIZE_T attributes_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &attributes_size);
+  if (attributes_size > 0) {
+    attributes.resize(attributes_size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    if (InitializeProcThreadAttributeList(list, 1, 0, &attributes_size)) {
+      if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &write_end, sizeof(write_end),
+                                    nullptr, nullptr)) {
+        startup.lpAttributeList = list;
+        startup.StartupInfo.cb = sizeof(startup);
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+      } else {
+        DeleteProcThreadAttributeList(list);
+      }
+    }
+  }
   PROCESS_INFORMATION process{};
   const std::wstring working = queue.base_folder().wstring();
-  if (!CreateProcessW(tool.wstring().c_str(), command.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, working.c_str(), &startup, &process)) {
-    outcome.start_error = GetLastError();
+  const BOOL created = CreateProcessW(tool.wstring().c_str(), command.data(), nullptr, nullptr, TRUE, flags,
+                                      nullptr, working.c_str(), &startup.StartupInfo, &process);
+  const DWORD create_error = GetLastError();
+  if (startup.lpAttributeList) DeleteProcThreadAttributeList(startup.lpAttributeList);
+  if (!created) {
+    outcome.start_error = create_error;
     CloseHandle(write_end);
     CloseHandle(read_end);
     return outcome;

@@ -1,8 +1,13 @@
 #include "launcher/shell/iso_watcher.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
+
+#include "launcher/shell/game_import_files.h"
+#include "runtime/text_convert.h"
 
 namespace {
 
@@ -22,8 +27,18 @@ void MakeDropFolder(const std::filesystem::path& base_folder) {
   const std::filesystem::path read_me = folder / kReadMe;
   std::error_code state;
   if (std::filesystem::exists(read_me, state) && !state) return;
-  std::ofstream out(read_me, std::ios::binary);  // a failure to write is of no consequence
-  out << kReadMeText;
+  // Written under a side name and moved into place, so that a full drive
+  // never leaves a cut-off READ ME that is then kept for good. A failure to
+  // write it is of no further consequence.
+  std::filesystem::path side = read_me;
+  side += L".tmp";
+  {
+    std::ofstream out(side, std::ios::binary | std::ios::trunc);
+    out << kReadMeText;
+    out.close();
+    if (out && MoveFileExW(side.c_str(), read_me.c_str(), 0)) return;
+  }
+  std::filesystem::remove(side, state);
 }
 
 // The images lying directly in the drop folder, in ordinal order.
@@ -155,7 +170,7 @@ void IsoWatcher::Run() {
         continue;
       }
     }
-    if (!chosen.empty()) ImportGameIso(chosen, true);
+    if (!chosen.empty()) ImportCaught(chosen, true);
     if (scan) Scan();
     std::lock_guard<std::mutex> lock(mutex_);
     ++handled_;
@@ -173,6 +188,32 @@ void IsoWatcher::Scan() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stop_ || wanted_.empty()) return;
     }
-    ImportGameIso(image, false);
+    ImportCaught(image, false);
+  }
+}
+
+void IsoWatcher::ImportCaught(const std::filesystem::path& image, bool chosen) {
+  try {
+    ImportGameIso(image, chosen);
+    return;
+  } catch (const std::exception&) {
+  }
+  // Only one import runs at a time, so a game still marked busy is this
+  // image's: its unfinished copy goes and its card shows the failure.
+  std::vector<std::string> busy_games;
+  std::filesystem::path base;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    base = base_folder_;
+    for (const auto& [id, status] : status_) {
+      if (status.busy) busy_games.push_back(id);
+    }
+  }
+  for (const std::string& id : busy_games) {
+    RemoveTreeNoFollow(base / std::filesystem::path(Utf8ToWide(id)) / L"game.part");
+    SetImportStatus(id, false, 0, "The game's files couldn't be copied.");
+  }
+  if (busy_games.empty()) {
+    SetMessage(WideToUtf8(image.filename().wstring()) + " can't be used: it couldn't be read.");
   }
 }

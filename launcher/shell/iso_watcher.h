@@ -55,6 +55,9 @@ class IsoWatcher {
   void Run();
   void Scan();
   void ImportGameIso(const std::filesystem::path& image, bool chosen);
+  // ImportGameIso behind a catch: an unexpected failure (no memory, say)
+  // fails that import with a message instead of ending the launcher.
+  void ImportCaught(const std::filesystem::path& image, bool chosen);
   // The copy into part; an empty result is success (or a stop).
   std::string CopyFiles(iso::XboxImage& image, const std::filesystem::path& part,
                         const std::string& game_id, uint64_t total);

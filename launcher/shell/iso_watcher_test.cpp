@@ -166,4 +166,21 @@ TEST_F(IsoWatcherTest, NothingWantedDropsTheScan) {
   EXPECT_FALSE(watcher_->Busy());
 }
 
+// An addons test that fails the way an out-of-memory read would.
+bool ThrowingAddonsDisc(const std::filesystem::path&) { throw std::bad_alloc(); }
+
+TEST_F(IsoWatcherTest, AnUnexpectedFailureIsReportedAndTheWatcherGoesOn) {
+  watcher_ = std::make_unique<IsoWatcher>(&ThrowingAddonsDisc);
+  watcher_->SetWanted("vosk12", true);
+  StartAndScan();
+  const auto junk = folder_.path() / L"junk.iso";
+  testkit::WriteWholeFile(junk, std::string(4096, 'x'));
+  Handle([&] { watcher_->ImportChosen(junk); });
+  EXPECT_EQ(watcher_->Message(), "junk.iso can't be used: it couldn't be read.");
+  // The thread still takes the next image.
+  const auto image = WriteGame(folder_.path() / L"good.iso");
+  Handle([&] { watcher_->ImportChosen(image); });
+  EXPECT_EQ(watcher_->TakeImported(), "vosk12");
+}
+
 }  // namespace

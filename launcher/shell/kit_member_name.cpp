@@ -9,7 +9,9 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 bool IsDeviceName(std::string_view component) {
   // The device names apply to the part before the first dot, ignoring case.
-  const std::string_view stem = component.substr(0, component.find('.'));
+  // Windows also ignores blanks between the device name and the dot.
+  std::string_view stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   std::string upper;
   for (char c : stem) upper += Upper(c);
   static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};

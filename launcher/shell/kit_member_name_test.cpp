@@ -26,6 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"CON", false}, NameCase{"sub/nul.txt", false}, NameCase{"Com1.log", false},
                     NameCase{"lpt9", false}, NameCase{"console.txt", true}, NameCase{"com10", true},
                     NameCase{"name.", false}, NameCase{"dir /x", false}, NameCase{"a?b", false},
-                    NameCase{"tab\tname", false}));
+                    NameCase{"tab\tname", false}, NameCase{"aux .txt", false},
+                    NameCase{"dir/nul  .c", false}));
 
 }  // namespace

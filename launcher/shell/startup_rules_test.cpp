@@ -1,5 +1,7 @@
 // Small rules of the launcher's start-up: base folder, the clean-up of an
 // undone update, the test pad's schedule, input dropped by LAUNCHER_NO_INPUT.
+#include <windows.h>
+
 #include <SDL_events.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +50,21 @@ TEST(UndoneCleanup, RemovesOnlyUndoneEntriesOfTheFolder) {
   EXPECT_TRUE(std::filesystem::exists(b / L"notes.undone.txt"));
   EXPECT_TRUE(std::filesystem::exists(b / L"sub" / L"inner.undone"));
   EXPECT_EQ(RemoveUndoneFiles(b / L"missing"), 0);
+}
+
+TEST(UndoneCleanup, ALinkNamedLikeALeftOverGoesWithoutItsTarget) {
+  testkit::TempFolder base;
+  const auto& b = base.path();
+  std::filesystem::create_directories(b / L"precious");
+  testkit::WriteWholeFile(b / L"precious" / L"keep.txt", "mine");
+  if (!CreateSymbolicLinkW((b / L"old.undone").wstring().c_str(), (b / L"precious").wstring().c_str(),
+                           SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      GetFileAttributesW((b / L"old.undone").wstring().c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no directory links here";
+  }
+  EXPECT_EQ(RemoveUndoneFiles(b), 1);
+  EXPECT_FALSE(std::filesystem::exists(b / L"old.undone"));
+  EXPECT_EQ(testkit::ReadWholeFile(b / L"precious" / L"keep.txt"), "mine");
 }
 
 TEST(TestPad, NamesMapToButtons) {

@@ -3,6 +3,8 @@
 #include <system_error>
 #include <vector>
 
+#include "launcher/shell/game_import_files.h"
+
 int RemoveUndoneFiles(const std::filesystem::path& folder) {
   std::error_code ec;
   std::vector<std::filesystem::path> found;
@@ -13,7 +15,8 @@ int RemoveUndoneFiles(const std::filesystem::path& folder) {
   }
   int removed = 0;
   for (const auto& path : found) {
-    if (std::filesystem::remove_all(path, ec) > 0 && !ec) ++removed;
+    // A link named like a left-over is removed as a link, never emptied.
+    if (RemoveTreeNoFollow(path)) ++removed;
   }
   return removed;
 }

@@ -13,8 +13,11 @@
 //   badversion   version.txt holds another kit id, exit code 0
 //   child        starts a copy of itself that keeps the output pipe open
 //                for ten minutes, then finishes normally
+//   signal:N     calls SetEvent on handle value N (decimal) first: a test's
+//                event is signalled only when the tool inherited it
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +80,10 @@ int wmain(int argc, wchar_t** argv) {
   {
     std::ifstream in(game_kit / L"version.txt");
     if (!in || !std::getline(in, kit_id)) Fail("The kit can't build this game.");
+  }
+  if (Has(mode, "signal:")) {
+    const size_t at = mode.find(",signal:") + 8;
+    SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(mode.c_str() + at, nullptr, 10))));
   }
   Say("P 0.1 Translating the game's code\n");
   if (Has(mode, "child")) StartPipeHolder();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "tests/support/run_program.h"
 
@@ -42,7 +43,8 @@ std::string MakeKitPayload(const std::vector<KitMember>& members) {
 std::string CompressKitPayload(const std::string& payload, int level) {
   std::string packed(ZSTD_compressBound(payload.size()), '\0');
   const size_t n = ZSTD_compress(packed.data(), packed.size(), payload.data(), payload.size(), level);
-  packed.resize(ZSTD_isError(n) ? 0 : n);
+  if (ZSTD_isError(n)) throw std::runtime_error(std::string("zstd: ") + ZSTD_getErrorName(n));
+  packed.resize(n);
   return packed;
 }
 
@@ -58,7 +60,12 @@ std::vector<KitMember> KitMembersOfFolder(const std::filesystem::path& folder) {
     for (const std::filesystem::path& part : std::filesystem::relative(entry.path(), folder)) {
       if (!name.empty()) name += '/';
       const std::wstring w = part.wstring();
-      name += std::string(w.begin(), w.end());  // the kit's own names are ASCII
+      // The kit's own names are ASCII; anything else would be packed under
+      // a mangled name.
+      for (wchar_t c : w) {
+        if (c >= 0x80) throw std::runtime_error("a file name in the kit folder is not plain ASCII");
+        name += static_cast<char>(c);
+      }
     }
     members.push_back({name, ReadWholeFile(entry.path())});
   }
