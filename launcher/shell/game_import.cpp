@@ -65,9 +65,12 @@ std::string IsoWatcher::CopyFiles(iso::XboxImage& image, const std::filesystem::
     if (destination.empty()) return kWriteFailed;
     std::error_code ec;
     std::filesystem::create_directories(destination.parent_path(), ec);
-    // A fresh file, never through a link: game.part was made by this import.
+    // A new file, never through a link: game.part was made empty by this
+    // import, so a file that is there already is a second disc name that
+    // Windows takes for the same one (letters beyond ASCII differing only in
+    // case), and the copy fails rather than keep only one of them.
     HANDLE out = CreateFileW(destination.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                              nullptr);
     if (out == INVALID_HANDLE_VALUE) return kWriteFailed;
     bool write_ok = true;

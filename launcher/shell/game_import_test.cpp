@@ -140,6 +140,31 @@ TEST_F(IsoWatcherTest, AFailedWriteLeavesNoGameFolderAndNoPart) {
   EXPECT_FALSE(watcher_->TakeImported());
 }
 
+TEST_F(IsoWatcherTest, TwoFilesWithOneWindowsNameFailInsteadOfOverwritingEachOther) {
+  // Two files whose names differ only in the case of a letter beyond ASCII:
+  // the second must not silently replace the first in the game folder.
+  std::string upper, lower;
+  if (GetACP() == CP_UTF8) {
+    upper = "\xC3\x89" "data.bin", lower = "\xC3\xA9" "data.bin";
+  } else if (GetACP() == 1252) {
+    upper = "\xC9" "data.bin", lower = "\xE9" "data.bin";
+  } else {
+    GTEST_SKIP() << "code page " << GetACP();
+  }
+  XdvdfsWriter writer;
+  AddGameFiles(writer);
+  writer.AddFile(upper, "the first file");
+  writer.AddFile(lower, "the second file");
+  Write(writer, DropFolder() / L"a.iso");
+  watcher_->SetWanted("vosk12", true);
+  StartAndScan();
+  EXPECT_EQ(watcher_->Status("vosk12").text, "A file couldn't be written. Is the drive full?")
+      << watcher_->Message();
+  EXPECT_FALSE(std::filesystem::exists(PartFolder(L"vosk12")));
+  EXPECT_FALSE(std::filesystem::exists(GameFolder(L"vosk12")));
+  EXPECT_FALSE(watcher_->TakeImported());
+}
+
 TEST_F(IsoWatcherTest, AnOldPartThatCannotBeClearedIsNotMixedIntoTheGame) {
   // A file of an earlier attempt held open by another program stays; the
   // import must not copy around it and move the mixture into place.
