@@ -164,6 +164,8 @@ long __stdcall CrashFilter(_EXCEPTION_POINTERS* info) {
       ParkWhileOtherThreadReports();
       return EXCEPTION_EXECUTE_HANDLER;
   }
+  // Lines of the unimplemented-import summary go through the plain Log.
+  BoundLogWaits();
   CrashLog("=== CRASH: exception %08lX at host %p ===", record.ExceptionCode,
            record.ExceptionAddress);
   LogGuestOrHostAddress(record);
@@ -178,6 +180,7 @@ void FatalStop(const char* reason) {
   switch (TakeReportTurn()) {
     case ReportTurn::kWrite: {
       g_fatal_stop.store(true);
+      BoundLogWaits();
       CrashLog("=== CRASH: the program stopped itself: %s ===", reason);
       CONTEXT context;
       RtlCaptureContext(&context);

@@ -68,6 +68,20 @@ void RecordGuestCalls(int count) {
   EndProcess(0);
 }
 
+// A fault while this thread holds the log mutex, in the middle of writing a
+// line: the report must still be written, whole, and the process must end.
+void FaultInsideTheLog() {
+  SetLogWriteHookForTests(nullptr);  // the report's own lines write normally
+  *reinterpret_cast<volatile uint32_t*>(uintptr_t{0x28}) = 1;
+}
+
+[[noreturn]] void FaultWhileLogging() {
+  RecordGuestCalls(2);
+  SetLogWriteHookForTests(&FaultInsideTheLog);
+  Log("this line is never written");
+  EndProcess(0);
+}
+
 // Named threads in three states, one of them logging without pause while
 // the stacks are dumped again and again.
 [[noreturn]] void DumpStacks() {
@@ -107,6 +121,7 @@ int main(int argc, char** argv) {
   if (!strcmp(what, "pure-virtual")) Derived d;
   if (!strcmp(what, "fatal-stop")) FatalStop("the guest asked for it");
   if (!strcmp(what, "dump-stacks")) DumpStacks();
+  if (!strcmp(what, "fault-while-logging")) FaultWhileLogging();
   Log("unknown scenario '%s'", what);
   EndProcess(2);
 }
