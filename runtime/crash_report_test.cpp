@@ -130,6 +130,19 @@ TEST(CrashReport, FaultWhileTheThreadHoldsTheLogIsStillReported) {
   EXPECT_EQ(CountStartingWith(e.messages, "this line"), 0u);
 }
 
+// Another thread holds the log mutex for good: the report's lines wait a
+// bounded time, the summary after them doesn't hang, and the stop ends with 3.
+TEST(CrashReport, FatalStopWhileAnotherThreadHoldsTheLogStillEnds) {
+  Ending e = RunScenario(L"stop-while-log-held", 30000);
+  ASSERT_FALSE(e.result.timed_out) << e.result.output;
+  EXPECT_EQ(e.result.exit_code, 3u) << e.result.output;
+  EXPECT_LT(IndexOf(e.messages, "=== CRASH: the program stopped itself: the log is held elsewhere ==="),
+            e.messages.size())
+      << e.result.output;
+  EXPECT_LT(IndexOf(e.messages, "  last events on this thread (oldest first):"), e.messages.size());
+  EXPECT_EQ(e.summaries, 1u) << e.result.output;
+}
+
 struct FatalCase {
   const wchar_t* scenario;
   const char* reason;

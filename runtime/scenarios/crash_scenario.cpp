@@ -82,6 +82,26 @@ void FaultInsideTheLog() {
   EndProcess(0);
 }
 
+// Another thread holds the log mutex and never lets it go (here: it waits
+// forever in the middle of a line) while this one stops the program.
+HANDLE g_log_held = nullptr;
+
+void HoldTheLogForever() {
+  SetLogWriteHookForTests(nullptr);
+  SetEvent(g_log_held);
+  for (;;) Sleep(1000);
+}
+
+[[noreturn]] void StopWhileAnotherThreadHoldsTheLog() {
+  g_log_held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread([] {
+    SetLogWriteHookForTests(&HoldTheLogForever);
+    Log("this line is never written");
+  }).detach();
+  WaitForSingleObject(g_log_held, INFINITE);
+  FatalStop("the log is held elsewhere");
+}
+
 // Named threads in three states, one of them logging without pause while
 // the stacks are dumped again and again.
 [[noreturn]] void DumpStacks() {
@@ -122,6 +142,7 @@ int main(int argc, char** argv) {
   if (!strcmp(what, "fatal-stop")) FatalStop("the guest asked for it");
   if (!strcmp(what, "dump-stacks")) DumpStacks();
   if (!strcmp(what, "fault-while-logging")) FaultWhileLogging();
+  if (!strcmp(what, "stop-while-log-held")) StopWhileAnotherThreadHoldsTheLog();
   Log("unknown scenario '%s'", what);
   EndProcess(2);
 }
