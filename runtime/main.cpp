@@ -11,6 +11,7 @@
 #include "runtime/log.h"
 #include "runtime/process_exit.h"
 #include "runtime/startup_steps.h"
+#include "runtime/text_convert.h"
 #include "runtime/wine_check.h"
 
 namespace {
@@ -32,7 +33,9 @@ int RunHost(int argc, char** argv) {
   }
   if (!LoadGameCode()) return 1;
   if (!LoadMainModule(disc_folder + "/default.xex")) return 1;
-  InitFileSystem(disc_folder, "userdata");
+  // The argument is in the ANSI code page, as LoadMainModule takes it; the
+  // file system takes UTF-8.
+  InitFileSystem(WideToUtf8(AnsiToWide(disc_folder)), "userdata");
   StartClockThread();
   InitGpuRegisters();
   InstallD3dHooks();

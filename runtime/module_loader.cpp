@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "runtime/guest_bytes.h"
@@ -63,6 +64,9 @@ void BindDataImports(const GuestModule& module, const std::vector<uint8_t>& file
   if (!FindXexOptionalHeader(file.data(), file.size(), xex::kImportLibraries, &record_at)) return;
   std::vector<XexImportLibrary> libraries;
   ReadXexImportLibraries(file.data(), file.size(), record_at, &libraries);
+  // A record listed twice is bound once: after binding it holds the block's
+  // address, which read again would pass for another ordinal.
+  std::set<uint32_t> bound;
   for (const XexImportLibrary& library : libraries) {
     const OrdinalTable* table = OrdinalNamesOf(library.name.c_str());
     const std::vector<uint32_t>& records = library.records;
@@ -73,7 +77,7 @@ void BindDataImports(const GuestModule& module, const std::vector<uint8_t>& file
         ++i;  // a thunk's descriptor, and the thunk
         continue;
       }
-      if (!GuestRangeCommitted(address, 4)) continue;
+      if (!GuestRangeCommitted(address, 4) || !bound.insert(address).second) continue;
       uint32_t word;
       std::memcpy(&word, GuestToHost(address), 4);  // host order since ParseXex
       const uint32_t ordinal = word & 0xFFFF;

@@ -185,7 +185,7 @@ TEST_F(ModuleLoader, BindsDataImportsToSharedBlocks) {
   constexpr uint32_t a = kRecords;
   const std::vector<testkit::XexImportLibrarySpec> libs = {
       {"xboxkrnl.exe", {a, a + 4, a + 8, a + 12, a + 16, a + 20, a + 0x40, a + 0x44, a + 0x60}},
-      {"foo.dll", {a + 0x80}}};
+      {"foo.dll", {a + 0x80, a}}};  // a record of the first library listed again
   const std::vector<std::pair<uint32_t, uint32_t>> words = {
       {a, 344},
       {a + 4, 403},
@@ -430,7 +430,9 @@ TEST(ImportNames, TablesOfBothKinds) {
   const ImportNameRow* rows = ImportNameTable();
   for (; rows[n].name; ++n) {
     EXPECT_NE(rows[n].host, nullptr) << rows[n].name;
-    if (n > 0) EXPECT_LE(strcasecmp(rows[n - 1].name, rows[n].name), 0) << rows[n].name;
+    if (n > 0) {
+      EXPECT_LE(strcasecmp(rows[n - 1].name, rows[n].name), 0) << rows[n].name;
+    }
   }
   EXPECT_EQ(n, 299u + 11u);  // the host table's named imports and the name-only ones
   for (const char* name : {"HidReadKeys", "XMsgCompleteIORequest", "XamShowMessageBoxUI",

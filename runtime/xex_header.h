@@ -24,7 +24,8 @@ struct XexImportLibrary {
 };
 
 // The import libraries of the record at `record_offset` (key 0x000103FF), in
-// the order of the name table. False when any part of the record lies
-// outside the buffer or outside the record's own size.
+// the order of the name table. False when any part of the record (names,
+// library headers, record addresses) lies outside the buffer; the record's
+// own size field is not relied on.
 bool ReadXexImportLibraries(const uint8_t* file, size_t length, uint64_t record_offset,
                             std::vector<XexImportLibrary>* libraries);

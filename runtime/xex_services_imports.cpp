@@ -2,7 +2,6 @@
 // module by guest path, module handles and exports by ordinal.
 #include <strings.h>
 
-#include <memory>
 #include <mutex>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "runtime/guest_import.h"
 #include "runtime/guest_memory.h"
 #include "runtime/guest_module.h"
+#include "runtime/kernel/guest_call.h"
 #include "runtime/log.h"
 #include "runtime/module_loader.h"
 #include "runtime/ordinal_names.h"
@@ -42,27 +42,6 @@ std::string ReadGuestCString(uint32_t address) {
 
 void StoreGuestWord(uint32_t address, uint32_t value) {
   if (address && GuestRangeCommitted(address, 4)) StoreBE32(GuestToHost(address), value);
-}
-
-// Calls a guest function from host code on a copy of the caller's context
-// (stack pointer moved below the caller's frame, lr 0), as guest threads
-// call guest code; a missing function stops the process.
-uint64_t CallGuestFunction(PPCContext& caller, uint32_t address, uint64_t a0, uint64_t a1,
-                           uint64_t a2) {
-  PPCFunc* f = FindGuestFunction(address);
-  if (!f) {
-    Log("GuestCall: no function at %08X (lr %08X)", address, static_cast<uint32_t>(caller.lr));
-    __builtin_trap();
-  }
-  auto ctx = std::make_unique<PPCContext>(caller);
-  ctx->r1 = (caller.r1 & ~uint64_t{15}) - 256;
-  ctx->r3 = a0;
-  ctx->r4 = a1;
-  ctx->r5 = a2;
-  ctx->lr = 0;
-  RecordEvent("guest call", address, static_cast<uint32_t>(caller.lr));
-  f(*ctx, GuestBase());
-  return ctx->r3;
 }
 
 GuestModule* GameModuleByBaseName(const char* base) {
@@ -122,7 +101,7 @@ GUEST_IMPORT(XexLoadImage) {
         Log("XexLoadImage: calling %s entry %08X (process attach)", module->name,
             module->entry_point);
         const uint32_t result =
-            static_cast<uint32_t>(CallGuestFunction(ctx, module->entry_point, handle, 1, 0));
+            static_cast<uint32_t>(GuestCall(ctx, module->entry_point, {handle, 1, 0}));
         Log("XexLoadImage: %s entry returned %u", module->name, result);
         status = result != 0 ? 0 : kStatusDllInitFailed;
       }

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <regex>
 
+#include "tests/standin_game/standin_layout.h"
 #include "tests/support/run_program.h"
 #include "tests/support/standin_demo.h"
+#include "tests/support/standin_game.h"
+#include "tests/support/xex_writer.h"
 
 namespace {
 
@@ -90,5 +93,39 @@ INSTANTIATE_TEST_SUITE_P(Runs, GameThreads,
                          [](const auto& info) {
                            return std::string(info.param.game) + "_" + std::to_string(info.index);
                          });
+
+// The "clock" thread keeps KeTimeStampBundle current only for an image that
+// imports it: the entry reads the bundle through the import slot the loader
+// bound and sees it advance; an image without the import has nothing bound.
+class ClockBundle : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClockBundle, IsKeptCurrentOnlyWhenTheImageImportsIt) {
+  const bool imported = GetParam();
+  testkit::TempFolder work;
+  testkit::InstallStandinCode("vosk12", work.path());
+  const uint32_t slot = testkit::kGameAMain.image_base + standin::kBundleSlotOffset;
+  std::vector<testkit::XexImportLibrarySpec> libraries;
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+  if (imported) {
+    libraries.push_back({"xboxkrnl.exe", {slot}});
+    words.push_back({slot, 173});  // KeTimeStampBundle
+  }
+  const std::vector<uint8_t> xex = testkit::MakeModuleXex(
+      testkit::kGameAMain, testkit::kGameAMain.code_base + standin::kEntryOffset, libraries, words);
+  std::filesystem::create_directories(work.path() / L"game");
+  testkit::WriteWholeFile(work.path() / L"game" / L"default.xex", std::string(xex.begin(), xex.end()));
+
+  testkit::ProgramOptions options;
+  options.working_folder = work.path();
+  options.set_env = {{L"VOSK_NOWINDOW", L"1"}, {L"GV_STANDIN_SCENARIO", L"clock_bundle"}};
+  const testkit::ProgramResult r =
+      testkit::RunProgram(testkit::BuildBinFolder() / L"vosk12.exe", options);
+  ASSERT_TRUE(r.started);
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, standin::kClockAnswer + (imported ? 1u : 0u)) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ClockBundle, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "imported" : "not_imported"; });
 
 }  // namespace

@@ -66,6 +66,25 @@ TEST(MainModuleLoad, MapsDefaultXexAndBindsItsDataImports) {
   EXPECT_TRUE(HasMatch(lines, "fs: disc = .*\\\\game, user data = .*\\\\userdata")) << r.output;
 }
 
+// A disc folder named on the command line with a letter outside ASCII: the
+// loader and the file system both find the same folder.
+TEST(MainModuleLoad, DiscFolderArgumentOutsideAsciiReachesBothLoaderAndFileSystem) {
+  Start s;
+  const std::wstring folder = L"Spiel \u00E9";
+  std::filesystem::create_directories(s.work.path() / folder);
+  testkit::WriteWholeFile(s.work.path() / folder / L"default.xex", [] {
+    const std::vector<uint8_t> x = testkit::MakeModuleXex(testkit::kGameAMain, testkit::kGameAMain.code_base);
+    return std::string(x.begin(), x.end());
+  }());
+  testkit::ProgramOptions options;
+  options.working_folder = s.work.path();
+  options.args = {folder};
+  const testkit::ProgramResult r = testkit::RunProgram(testkit::BuildBinFolder() / s.program, options);
+  const std::vector<std::string> lines = Messages(r.output);
+  EXPECT_TRUE(HasMatch(lines, "loader: default\\.xex mapped at 82000000 .*")) << r.output;
+  EXPECT_TRUE(HasMatch(lines, "fs: disc = .*\\\\Spiel \xC3\xA9, user data = .*")) << r.output;
+}
+
 TEST(MainModuleLoad, GameBMapsItsOwnBounds) {
   Start s("dravik12");
   s.WriteXex(testkit::MakeModuleXex(testkit::kGameBMain, testkit::kGameBMain.code_base));

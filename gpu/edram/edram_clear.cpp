@@ -34,3 +34,11 @@ bool EdramClearRows(const EdramTileRange& cleared, const EdramSurfaceGeometry& s
   rows.bottom = static_cast<uint32_t>(bottom);
   return true;
 }
+
+ClearColour EdramClearColourFor(const ClearColour& colour, std::optional<uint32_t> packed,
+                                uint32_t cleared_format, uint32_t surface_format,
+                                bool surface_wide) {
+  if (packed && surface_format != cleared_format && !surface_wide)
+    return ConvertClearValue(*packed, surface_format);
+  return colour;
+}

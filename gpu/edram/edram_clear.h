@@ -2,6 +2,9 @@
 // worked out in EDRAM tiles and mapped into each surface's own geometry.
 #pragma once
 #include <cstdint>
+#include <optional>
+
+#include "gpu/edram/clear_values.h"
 
 // Tiles [first_tile, end_tile) of a clear.
 struct EdramTileRange {
@@ -31,3 +34,11 @@ struct EdramRowRange {
 // first strip's bottom (0 otherwise).
 bool EdramClearRows(const EdramTileRange& cleared, const EdramSurfaceGeometry& surface,
                     uint32_t min_top, EdramRowRange& rows);
+
+// The colour a colour clear gives one surface it reaches: the packed value
+// converted into the surface's own EDRAM format when a packed value is given,
+// the surface's format differs from the cleared one and the surface is not
+// wide; otherwise the given colour.
+ClearColour EdramClearColourFor(const ClearColour& colour, std::optional<uint32_t> packed,
+                                uint32_t cleared_format, uint32_t surface_format,
+                                bool surface_wide);

@@ -128,4 +128,16 @@ TEST(EdramClear, MergedSceneSurfaceIsClearedNoHigherThanTheStripHeight) {
                               {0, 1280, 720, 0, false}, 240, rows));
 }
 
+TEST(EdramClear, OtherFormatsGetThePackedValueInTheirOwnFormat) {
+  // The D3D library packs its clear colour in the cleared surface's format;
+  // a surface of another format reads those bits as its own.
+  const ClearColour given{1.0f, 0.5f, 0.0f, 1.0f};
+  const uint32_t packed = 0xFF0080FF;  // given, as 8_8_8_8
+  EXPECT_EQ(EdramClearColourFor(given, packed, 0, 0, false), given);
+  EXPECT_EQ(EdramClearColourFor(given, packed, 0, 2, false), ConvertClearValue(packed, 2));
+  EXPECT_EQ(EdramClearColourFor(given, packed, 0, 14, false), ConvertClearValue(packed, 14));
+  EXPECT_EQ(EdramClearColourFor(given, packed, 0, 7, true), given);  // wide: 64-bit texels
+  EXPECT_EQ(EdramClearColourFor(given, std::nullopt, 0, 2, false), given);
+}
+
 }  // namespace

@@ -25,6 +25,21 @@ inline void CopyBlock(uint8_t* dst, const uint8_t* src, uint32_t bytes) {
   }
 }
 
+// An upload swaps each word by the endian mode first and then exchanges red
+// and blue (bytes 0 and 2), the reverse of a resolve write-back, so that a
+// texel written back to guest memory reads back as it was drawn.
+template <uint32_t Mode, bool SwapRB>
+inline uint64_t UploadTransformPair(uint64_t v) {
+  if constexpr (Mode == 2 && SwapRB) {
+    // Bytes x0 x1 x2 x3 become x1 x2 x3 x0: each word rotated right by one byte.
+    return ((v >> 8) & 0x00FFFFFF00FFFFFFull) | ((v << 24) & 0xFF000000FF000000ull);
+  } else {
+    v = TransformPairT<Mode, false>(v);
+    if constexpr (SwapRB) v = SwapRedBluePair(v);
+    return v;
+  }
+}
+
 // Whole tiles of one output row: the 32 blocks of a tile row lie in runs of
 // 16 contiguous bytes (2 x bytes runs), each swapped as it is copied.
 template <uint32_t Mode, bool SwapRB>
@@ -37,8 +52,8 @@ void GatherTiles(const uint8_t* first_tile, uint64_t tile, uint32_t tiles, const
       uint64_t a, b;
       std::memcpy(&a, in + chunk[c], 8);
       std::memcpy(&b, in + chunk[c] + 8, 8);
-      a = TransformPairT<Mode, SwapRB>(a);
-      b = TransformPairT<Mode, SwapRB>(b);
+      a = UploadTransformPair<Mode, SwapRB>(a);
+      b = UploadTransformPair<Mode, SwapRB>(b);
       std::memcpy(o + c * 16, &a, 8);
       std::memcpy(o + c * 16 + 8, &b, 8);
     }

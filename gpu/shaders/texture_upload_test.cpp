@@ -136,7 +136,81 @@ TEST_P(TiledUpload, UntilesAndSwapsEveryTexel) {
     }
 }
 
+// Textures whose resolves hold red and blue exchanged: each word is swapped
+// by the endian mode and then has red and blue exchanged, in whole tiles and
+// in the texels of a partial tile alike (100 texels: three tiles and four).
+TEST_P(TiledUpload, RedAndBlueAreExchangedAfterTheEndianSwap) {
+  const uint32_t endian = GetParam();
+  UploadFixture fx;
+  TextureLayout layout = Layout(6, 100, 8, true, endian);
+  layout.conversion = ConversionKind::CopySwapRedBlue;
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 100; ++x) {
+      const uint32_t stored = GpuEndianSwap(TexelValue(x, y), endian);
+      std::memcpy(fx.memory.at(kBase) + Tiled2DOffset(x, y, layout.levels[0].pitch, 4), &stored, 4);
+    }
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 1u);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 100; ++x) {
+      uint32_t v;
+      std::memcpy(&v, fx.upload.get() + copies[0].offset + y * copies[0].row_pitch + x * 4, 4);
+      ASSERT_EQ(v, SwapRedBlue(TexelValue(x, y))) << x << "," << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EndianModes, TiledUpload, testing::Values(0u, 1u, 2u, 3u));
+
+// Tiled 8- and 16-byte blocks (wide texels and compressed blocks) take the
+// table-driven row path: every block lands where the tiling rule puts it,
+// each of its 32-bit words swapped by the endian mode.
+struct WideTiledCase {
+  uint32_t format, width, height, endian;
+  uint32_t pitch_field;  // in 32 texels: whole tiles of blocks, as tiled textures have them
+};
+class WideTiledUpload : public testing::TestWithParam<WideTiledCase> {};
+
+TEST_P(WideTiledUpload, BlocksUntiledAndEveryWordSwapped) {
+  const WideTiledCase& p = GetParam();
+  UploadFixture fx;
+  TextureFetchFields f;
+  f.type = 2;
+  f.format = p.format;
+  f.width = p.width;
+  f.height = p.height;
+  f.tiled = true;
+  f.pitch_field = p.pitch_field;
+  f.base_address = kBase;
+  f.endian = p.endian;
+  const TextureLayout layout = ComputeTextureLayout(f, *FindTextureFormat(p.format));
+  const TextureLevel& level = layout.levels[0];
+  const uint32_t B = layout.format->bytes;
+  auto byte_of = [](uint32_t x, uint32_t y, uint32_t i) {
+    return static_cast<uint8_t>(x * 7 + y * 13 + i * 29 + 1);
+  };
+  for (uint32_t y = 0; y < level.height; ++y)
+    for (uint32_t x = 0; x < level.width; ++x)
+      for (uint32_t i = 0; i < B; ++i)
+        fx.memory.at(kBase)[Tiled2DOffset(x, y, level.pitch, B) + i] = byte_of(x, y, i);
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 1u);
+  for (uint32_t y = 0; y < level.height; ++y)
+    for (uint32_t x = 0; x < level.width; ++x)
+      for (uint32_t word = 0; word < B / 4; ++word) {
+        uint32_t stored = 0, out = 0;
+        for (uint32_t i = 0; i < 4; ++i) stored |= uint32_t{byte_of(x, y, word * 4 + i)} << (8 * i);
+        std::memcpy(&out, fx.upload.get() + copies[0].offset + y * copies[0].row_pitch + x * B + word * 4, 4);
+        ASSERT_EQ(out, GpuEndianSwap(stored, p.endian)) << x << "," << y << " word " << word;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WideTiledUpload,
+    testing::Values(WideTiledCase{26, 80, 40, 2, 3}, WideTiledCase{26, 80, 40, 1, 3},
+                    WideTiledCase{38, 70, 33, 2, 3}, WideTiledCase{38, 70, 33, 3, 3},
+                    WideTiledCase{18, 160, 64, 2, 8}, WideTiledCase{20, 144, 40, 1, 8}));
 
 TEST(TextureUpload, Tiled565TexelsAreFoundThroughTheTilingAndConverted) {
   UploadFixture fx;

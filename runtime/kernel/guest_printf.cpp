@@ -1,5 +1,6 @@
 #include "runtime/kernel/guest_printf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -64,10 +65,13 @@ long ReadWidthLike(uint32_t& p, GuestVarArgs& args, std::string& conversion) {
   return v;
 }
 
+// The host formatter's output, cut to the buffer; kept by its length so that
+// a 0 byte it produces (a "%c" of 0) reaches the guest's text as well.
 std::string FormatOne(const std::string& conversion, auto value) {
   char buf[kConversionBuffer];
-  snprintf(buf, sizeof buf, conversion.c_str(), value);
-  return buf;
+  const int n = snprintf(buf, sizeof buf, conversion.c_str(), value);
+  if (n <= 0) return {};
+  return std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
 }
 
 }  // namespace
@@ -124,10 +128,18 @@ std::string FormatGuestString(uint32_t format_address, GuestVarArgs& args) {
     ReadWidthLike(p, args, conversion);
     long precision = -1;
     if (GuestByte(p) == '.') {
-      conversion += '.';
       ++p;
-      precision = ReadWidthLike(p, args, conversion);
-      if (precision < 0) precision = 0;
+      std::string part = ".";
+      const bool from_argument = GuestByte(p) == '*';
+      precision = ReadWidthLike(p, args, part);
+      if (from_argument && precision < 0) {
+        // A negative "*" precision counts as none, as in C; it is not copied,
+        // since "%.-5s" would mean something else to the host's formatter.
+        precision = -1;
+      } else {
+        conversion += part;
+        if (precision < 0) precision = 0;
+      }
     }
     bool wide64 = false, narrow = false, wide_string = false, ended = false;
     for (;;) {

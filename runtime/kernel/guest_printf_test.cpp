@@ -74,6 +74,9 @@ TEST(GuestPrintf, Strings) {
   EXPECT_EQ(Sprintf("%.3s", {ten}), "abc");
   EXPECT_EQ(Sprintf("[%5s]", {GuestCString("ab")}), "[   ab]");
   EXPECT_EQ(Sprintf("%.*s", {3, ten}), "abc");
+  // A negative "*" precision counts as none: the whole string.
+  EXPECT_EQ(Sprintf("%.*s|", {static_cast<uint64_t>(-2), ten}), "abcdefghij|");
+  EXPECT_EQ(Sprintf("%.*d|", {static_cast<uint64_t>(-1), 42}), "42|");
 
   // A UTF-16 string: "%S" and "%ls" print the low bytes; "%hS" and "%s" the
   // raw bytes of the same address up to the first 0 byte.
@@ -93,6 +96,18 @@ TEST(GuestPrintf, ArgumentsBeyondR10ComeFromTheStack) {
   StoreBE64(GuestToHost(sp + 88), 0);
   StoreBE32(GuestToHost(sp + 92), GuestCString("stack"));
   EXPECT_EQ(Sprintf("%d %d %d %d %d %d %d %s", {1, 2, 3, 4, 5, 6}, &ctx), "1 2 3 4 5 6 -7 stack");
+}
+
+TEST(GuestPrintf, CharacterZeroIsWrittenAndCounted) {
+  PPCContext ctx = MakeGuestContext();
+  const uint32_t buffer = testkit::GuestScratch(8);
+  std::memset(GuestToHost(buffer), 0xAA, 8);
+  ctx.r3 = buffer;
+  ctx.r4 = GuestCString("a%cb");
+  ctx.r5 = 0;
+  CallImport("sprintf", ctx);
+  EXPECT_EQ(ctx.r3, 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(GuestToHost(buffer)), 5), std::string("a\0b\0\xAA", 5));
 }
 
 TEST(GuestPrintf, PercentNStoresTheLengthSoFar) {

@@ -68,15 +68,38 @@ GUEST_IMPORT(XamNotifyCreateListener) {
   ctx.r3 = handle;
 }
 
+namespace {
+
+// The event follows the queue: cleared once the queue is empty, set again
+// when a broadcast queued an entry in between. The event is changed with the
+// listener mutex released (SetEventState takes KernelMutex), and the queue is
+// looked at once more afterwards, so an entry queued between taking the last
+// one and clearing the event can't be left with its event clear.
+void ClearListenerEventUnlessQueued(uint32_t handle) {
+  SetListenerEvent(handle, false);
+  bool queued;
+  {
+    std::lock_guard<std::mutex> lock(g_listener_mutex);
+    auto it = g_listeners.find(handle);
+    queued = it != g_listeners.end() && !it->second.queue.empty();
+  }
+  if (queued) SetListenerEvent(handle, true);
+}
+
+}  // namespace
+
 GUEST_IMPORT(XNotifyGetNext) {
   const uint32_t handle = static_cast<uint32_t>(ctx.r3);
   const uint32_t wanted = static_cast<uint32_t>(ctx.r4);
   const uint32_t id_out = static_cast<uint32_t>(ctx.r5), param_out = static_cast<uint32_t>(ctx.r6);
   uint64_t taken = 0;
+  bool now_empty;
   {
     std::lock_guard<std::mutex> lock(g_listener_mutex);
     auto it = g_listeners.find(handle);
     if (it == g_listeners.end() || it->second.queue.empty()) {
+      // A handle that names no listener has no event of ours to clear.
+      now_empty = it != g_listeners.end();
       ctx.r3 = 0;
     } else {
       std::deque<uint64_t>& queue = it->second.queue;
@@ -90,14 +113,11 @@ GUEST_IMPORT(XNotifyGetNext) {
       }
       taken = *entry;
       queue.erase(entry);
+      now_empty = queue.empty();
       ctx.r3 = 1;
     }
-    // The event follows the queue. It is changed under the listener mutex
-    // (SetEventState takes KernelMutex inside it, which is never taken the
-    // other way round), so a broadcast between taking the entry and clearing
-    // the event can't leave a queued entry with its event clear.
-    if (it == g_listeners.end() || it->second.queue.empty()) SetListenerEvent(handle, false);
   }
+  if (now_empty) ClearListenerEventUnlessQueued(handle);
   if (ctx.r3 == 0) return;
   if (id_out && GuestRangeValid(id_out, 4)) StoreBE32(GuestToHost(id_out), static_cast<uint32_t>(taken));
   if (param_out && GuestRangeValid(param_out, 4)) {

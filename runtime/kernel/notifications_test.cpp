@@ -8,7 +8,9 @@
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_memory.h"
 #include "runtime/kernel/handle_table.h"
+#include "runtime/kernel/host_events.h"
 #include "runtime/kernel/kobject.h"
+#include "services/xam/user_state.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/log_capture.h"
 
@@ -50,6 +52,7 @@ Taken GetNext(uint32_t listener, uint32_t wanted) {
 }
 
 TEST(Notifications, SignedOutListenerStartsEmpty) {
+  if (UserSignedIn()) GTEST_SKIP() << "signed-out behaviour";
   const uint32_t listener = CreateListener(0x1);
   EXPECT_FALSE(EventSet(listener));
   EXPECT_EQ(GetNext(listener, 0).result, 0u);
@@ -111,6 +114,30 @@ TEST(Notifications, EventStaysSetWhileEntriesRemainUnderRacingBroadcasts) {
   EXPECT_FALSE(EventSet(listener));
 }
 
-TEST(Notifications, UnknownListenerAnswersZero) { EXPECT_EQ(GetNext(0x12345678, 0).result, 0u); }
+// Run by CTest in a process of its own with VOSK_AUTOSIGNIN set.
+TEST(SignedIn, SignInAreaListenerFindsTheSignInAtOnce) {
+  if (!UserSignedIn()) GTEST_SKIP() << "runs with VOSK_AUTOSIGNIN set";
+  const uint32_t listener = CreateListener(0x1);
+  EXPECT_TRUE(EventSet(listener));
+  const Taken t = GetNext(listener, 0);
+  EXPECT_EQ(t.result, 1u);
+  EXPECT_EQ(t.id, 10u);
+  EXPECT_EQ(t.parameter, 1u);
+  EXPECT_FALSE(EventSet(listener));
+
+  const uint32_t other = CreateListener(0x2);
+  EXPECT_FALSE(EventSet(other));
+  EXPECT_EQ(GetNext(other, 0).result, 0u);
+}
+
+TEST(Notifications, UnknownListenerAnswersZero) {
+  EXPECT_EQ(GetNext(0x12345678, 0).result, 0u);
+  // An event of the game's own that is no listener is left as it is.
+  const uint32_t event = CreateHostEvent();
+  ASSERT_NE(event, 0u);
+  SetEventByHandle(event, true);
+  EXPECT_EQ(GetNext(event, 0).result, 0u);
+  EXPECT_TRUE(EventSet(event));
+}
 
 }  // namespace

@@ -107,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SemaphoreCase{0, 3, 2, 0, 2}, SemaphoreCase{2, 3, 1, 0, 3},
                       SemaphoreCase{2, 3, 2, 0xC0000047, 2},
                       // The sum is formed in 64 bits: no wrap below the limit.
-                      SemaphoreCase{0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFF0, 0xC0000047, 0x7FFFFFF0}));
+                      SemaphoreCase{0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFF0, 0xC0000047, 0x7FFFFFF0},
+                      // A release count with the top bit set never lowers the count.
+                      SemaphoreCase{2, 3, -1, 0xC0000047, 2},
+                      SemaphoreCase{2, 0x7FFFFFFF, INT32_MIN, 0xC0000047, 2}));
 
 TEST_F(ObjectImports, MutantOwnership) {
   AsGuestThread self;

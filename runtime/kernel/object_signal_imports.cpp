@@ -50,15 +50,17 @@ GUEST_IMPORT(KeResetEvent) {
   ctx.r3 = SetEventState(ObjectFromDispatcher(GuestArg32(ctx.r3)), false) ? 1 : 0;
 }
 
-// r3 handle, r4 release count, r5 previous-count address or 0. The sum is
-// formed in 64 bits, so a huge release count can't wrap below the limit.
+// r3 handle, r4 release count, r5 previous-count address or 0. The release
+// count is the register's unsigned 32-bit value and the sum is formed in 64
+// bits, so neither a huge count nor one with the top bit set (which as a
+// signed value would take counts away) can slip under the limit.
 GUEST_IMPORT(NtReleaseSemaphore) {
   auto* semaphore = dynamic_cast<kernel::KSemaphore*>(ObjectFromHandle(GuestArg32(ctx.r3)));
   if (semaphore == nullptr) {
     ctx.r3 = kStatusInvalidHandle;
     return;
   }
-  const auto release = static_cast<int32_t>(GuestArg32(ctx.r4));
+  const uint32_t release = GuestArg32(ctx.r4);
   std::lock_guard<kernel::HostMutex> hold(KernelMutex);
   semaphore->PullState();
   const int32_t previous = semaphore->count;
@@ -66,7 +68,7 @@ GUEST_IMPORT(NtReleaseSemaphore) {
     ctx.r3 = kStatusSemaphoreLimitExceeded;
     return;
   }
-  semaphore->count = previous + release;
+  semaphore->count = static_cast<int32_t>(int64_t{previous} + int64_t{release});
   semaphore->PushState();
   NotifyKernelWaiters();
   if (GuestArg32(ctx.r5) != 0) {

@@ -121,6 +121,13 @@ TEST_F(FileInformation, SetPositionEndOfFileAndDelete) {
   EXPECT_EQ(Query("NtSetInformationFile", user, b, 8, 4), 0u);
   EXPECT_EQ(Query("NtSetInformationFile", user, b, 8, 19), 0u);
   EXPECT_EQ(Query("NtSetInformationFile", user, b, 8, 99), kStatusFileInvalidParameter);
+  {
+    // Renaming (class 10) is not one of the classes served: the file stays.
+    testkit::LogCapture rename_log;
+    EXPECT_EQ(Query("NtSetInformationFile", user, b, 8, 10), kStatusFileInvalidParameter);
+    EXPECT_EQ(rename_log.Count("NtSetInformationFile: class 10 on \"cache:\\u.bin\" not supported"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(User(L"cache/u.bin")));
+  }
   *GuestToHost(b) = 1;
   EXPECT_EQ(Query("NtSetInformationFile", user, b, 1, 13), 0u);
   CloseObjectHandle(user);
@@ -191,6 +198,11 @@ TEST_F(Listing, OneEntryPerCallThenNoMoreFiles) {
   EXPECT_EQ(Be32(b + 4), 1u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(List(h, b, 512), 0u);
   EXPECT_EQ(List(h, b, 512), kStatusNoMoreFiles);
+  // Closed folders stay allocated, but without their listing.
+  KFile* folder = FileFromHandle(h);
+  ASSERT_TRUE(CloseObjectHandle(h));
+  EXPECT_TRUE(folder->listing.empty());
+  EXPECT_FALSE(folder->listed);
 }
 
 TEST_F(Listing, EmptyFolderSmallBufferAndRefusedPatterns) {

@@ -5,6 +5,7 @@
 #include "services/fs/file_open.h"
 #include "services/fs/file_status.h"
 #include "services/fs/file_transfers.h"
+#include "services/fs/kfile.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ void Transfer(PPCContext& ctx, bool write) {
 
 void TransferPages(PPCContext& ctx, bool write) {
   std::vector<TransferSegment> pages;
+  // A handle that names no file (or a folder) is refused before anything
+  // else happens, whatever the page list is.
+  const KFile* file = FileFromHandle(GuestArg32(ctx.r3));
+  if (file == nullptr || file->is_directory) {
+    ctx.r3 = kStatusFileInvalidHandle;
+    return;
+  }
   if (!PageListSegments(GuestArg32(ctx.r8), GuestArg32(ctx.r9), pages)) {
     // A page list outside guest memory: nothing is transferred; the call
     // completes as a failed transfer.

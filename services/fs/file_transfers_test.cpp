@@ -127,6 +127,20 @@ TEST_F(FileTransfers, FoldersAndUnknownHandlesAreInvalid) {
   EXPECT_EQ(Read(folder, testkit::GuestScratch(16), 4, 0).status, kStatusFileInvalidHandle);
   EXPECT_EQ(StatusBlockStatus(), 0xDEADBEEFu);  // nothing written
   EXPECT_EQ(Read(0x7777, testkit::GuestScratch(16), 4, 0).status, kStatusFileInvalidHandle);
+  // The page-list forms refuse the handle before looking at the list, even
+  // one outside guest memory: no status block, no event.
+  kernel::EventObj* event = kernel::NewHostEvent(kernel::kTypeNotificationEvent, false);
+  const uint32_t event_handle = CreateHandle(event);
+  for (uint32_t handle : {folder, 0x7777u}) {
+    for (const char* import : {"NtReadFileScatter", "NtWriteFileGather"}) {
+      EXPECT_EQ(Transfer(import, handle, 0xFFFFFFF0, 0x10000000, 0, event_handle).status,
+                kStatusFileInvalidHandle)
+          << import;
+      EXPECT_EQ(StatusBlockStatus(), 0xDEADBEEFu) << import;
+    }
+  }
+  EXPECT_FALSE(event->signalled);
+  CloseObjectHandle(event_handle);
 }
 
 struct DelayCase {

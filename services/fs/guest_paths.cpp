@@ -46,7 +46,9 @@ bool StartsWithDevicePrefix(const std::string& path) {
 }
 
 // Windows opens a device, not a file, for these names in any folder, with or
-// without an extension ("nul.txt", "COM1.dat", "con:x").
+// without an extension ("nul.txt", "COM1.dat", "con:x"). The serial and
+// printer ports are numbered 1 to 9, and Windows takes the superscripts 1 to
+// 3 for digits there too (in UTF-8 here).
 bool IsWindowsDeviceName(std::string_view component) {
   size_t end = component.find_first_of(".:");
   std::string_view base = component.substr(0, end);
@@ -56,8 +58,10 @@ bool IsWindowsDeviceName(std::string_view component) {
   for (const char* n : kNames) {
     if (b == n) return true;
   }
-  return b.size() == 4 && (b.compare(0, 3, "com") == 0 || b.compare(0, 3, "lpt") == 0) &&
-         b[3] >= '1' && b[3] <= '9';
+  if (b.size() < 4 || (b.compare(0, 3, "com") != 0 && b.compare(0, 3, "lpt") != 0)) return false;
+  const std::string_view number = std::string_view(b).substr(3);
+  return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 // The part of a guest path below its device: leading backslashes dropped,

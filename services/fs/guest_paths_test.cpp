@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(DotsAndDevices, RefusedPath,
                                          "game:..\\x", "game:\\CON", "game:\\dir\\nul.txt",
                                          "hdd:\\COM1", "hdd:\\x\\lpt9.dat", "cache:\\AUX",
                                          "game:\\prn \\x", "game:\\Con.", "update:\\con:stream",
-                                         "game:\\conout$", "game:/nul"));
+                                         "game:\\conout$", "game:/nul", "game:\\COM\xC2\xB9",
+                                         "hdd:\\x\\lpt\xC2\xB3.dat"));
 
 TEST_F(GuestPaths, UnknownDeviceIsLoggedOncePerKey) {
   // Device names no other test uses: each is logged once per process.

@@ -14,6 +14,10 @@ void KFile::OnClose() {
     CloseHandle(host_handle);
     host_handle = INVALID_HANDLE_VALUE;
   }
+  // Closed objects stay allocated; a folder's listing is not needed any more.
+  std::vector<WIN32_FIND_DATAW>().swap(listing);
+  next_entry = 0;
+  listed = false;
 }
 
 KFile* FileFromHandle(uint32_t handle) { return dynamic_cast<KFile*>(ObjectFromHandle(handle)); }

@@ -26,7 +26,7 @@ class KFile : public kernel::KObject {
   ~KFile() override;
   bool IsSignaled(kernel::GuestThread*) override { return true; }
   // Closes the host handle under the file's mutex, so a transfer running on
-  // another thread finishes with the handle before it goes.
+  // another thread finishes with the handle before it goes; frees the listing.
   void OnClose() override;
 
   ArchiveAddition* addition = nullptr;

@@ -3,13 +3,6 @@
 #include "services/profile_format/hex_text.h"
 
 namespace {
-int Digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string HexBytes(const uint8_t* bytes, size_t n) {
   std::string out;
   for (size_t i = 0; i < n; ++i) out += HexUpper(bytes[i], 2);
@@ -20,8 +13,8 @@ std::string HexBytes(const uint8_t* bytes, size_t n) {
 bool ParseHexBytes(std::string_view text, uint8_t* out, size_t n) {
   if (text.size() != 2 * n) return false;
   for (size_t i = 0; i < n; ++i) {
-    const int high = Digit(text[2 * i]);
-    const int low = Digit(text[2 * i + 1]);
+    const int high = HexDigitValue(text[2 * i]);
+    const int low = HexDigitValue(text[2 * i + 1]);
     if (high < 0 || low < 0) return false;
     out[i] = static_cast<uint8_t>(high * 16 + low);
   }

@@ -1,12 +1,13 @@
 #include "services/profile_format/hex_text.h"
 
-namespace {
-int DigitValue(char c) {
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+namespace {
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
@@ -17,14 +18,14 @@ HexParse ParseHex(std::string_view text, unsigned bits) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      i + 2 < text.size() && DigitValue(text[i + 2]) >= 0) {
+      i + 2 < text.size() && HexDigitValue(text[i + 2]) >= 0) {
     i += 2;
   }
   uint64_t value = 0;
   bool overflow = false;
   const size_t first_digit = i;
   for (; i < text.size(); ++i) {
-    const int d = DigitValue(text[i]);
+    const int d = HexDigitValue(text[i]);
     if (d < 0) break;
     if (value > (limit >> 4)) overflow = true;
     value = (value << 4) | static_cast<uint64_t>(d);

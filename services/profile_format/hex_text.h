@@ -15,6 +15,8 @@ struct HexParse {
 };
 
 HexParse ParseHex(std::string_view text, unsigned bits);
+// The value of one hexadecimal digit (either case), -1 for any other byte.
+int HexDigitValue(char c);
 inline uint64_t ParseHex64(std::string_view text) { return ParseHex(text, 64).value; }
 inline uint32_t ParseHex32(std::string_view text) {
   return static_cast<uint32_t>(ParseHex(text, 32).value);

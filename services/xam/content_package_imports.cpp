@@ -3,7 +3,6 @@
 // execution id. Packages are folders of the content tree; an open package
 // is a guest drive named by its root name.
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -19,6 +18,7 @@
 #include "services/fs/guest_paths.h"
 #include "services/profile_format/package_meta.h"
 #include "services/profile_format/package_name.h"
+#include "services/profile_format/side_file_write.h"
 #include "services/xam/content_store.h"
 #include "services/xam/guest_words.h"
 #include "services/xam/folder_removal.h"
@@ -221,8 +221,9 @@ GUEST_IMPORT(XamContentSetThumbnail) {
     return;
   }
   if (image != 0 && size >= 1 && size <= kMaxThumbnailBytes && GuestRangeValid(image, size)) {
-    std::ofstream out(ThumbnailFilePath(folder), std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(GuestToHost(image)), size);
+    // Written whole under a side name, so a reader never sees half a picture.
+    WriteFileReplacing(ThumbnailFilePath(folder),
+                       std::string_view(reinterpret_cast<const char*>(GuestToHost(image)), size));
   }
   ctx.r3 = Finish(GuestArg32(ctx.r7), 0);
 }

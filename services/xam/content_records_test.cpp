@@ -73,6 +73,20 @@ TEST(FolderRemoval, RemovesTheTreeButNotWhatALinkPointsTo) {
   EXPECT_EQ(RemoveFolderTree(temp.path() / L"file"), RemoveOutcome::kFailed);
 }
 
+TEST(FolderRemoval, AFileHeldOpenMakesTheRemovalFail) {
+  testkit::TempFolder temp;
+  const std::filesystem::path package = temp.path() / L"pkg";
+  std::filesystem::create_directories(package / L"sub");
+  testkit::WriteWholeFile(package / L"sub" / L"held.bin", "h");
+  HANDLE held = CreateFileW((package / L"sub" / L"held.bin").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RemoveFolderTree(package), RemoveOutcome::kFailed);
+  EXPECT_TRUE(std::filesystem::exists(package / L"sub" / L"held.bin"));
+  CloseHandle(held);
+  EXPECT_EQ(RemoveFolderTree(package), RemoveOutcome::kRemoved);
+}
+
 TEST(OnlineXuid, HashesTheLowerCasedNameUnderTheOnlinePrefix) {
   const uint64_t a = OnlineXuidOf("PlayerOne");
   EXPECT_EQ(a >> 48, 0x0009u);

@@ -151,6 +151,9 @@ TEST_F(ContentScenario, CreateOpenCloseAndDelete) {
       "close: 0",
       "close again: 1627",
       "create always: 0 disposition 1 file gone",
+      "held open: yes",
+      "delete while held: 1627 meta kept",
+      "create always while held: 1627 disposition DEAD",
       "delete: 0",
       "delete again: 2",
       "folder: gone"};
@@ -160,6 +163,9 @@ TEST_F(ContentScenario, CreateOpenCloseAndDelete) {
   EXPECT_TRUE(Logged(lines, "content: create 'Save01' as save: (type 00000001, mode 1) -> "
                             "failed"));
   EXPECT_TRUE(Logged(lines, "content: bad package name 'a/b'"));
+  EXPECT_TRUE(Logged(lines, "content: delete 'Save01' -> failed"));
+  EXPECT_TRUE(Logged(lines, "content: create 'Save01' as save: (type 00000001, mode 2) -> "
+                            "failed"));
   EXPECT_TRUE(Logged(lines, "content: delete 'Save01' -> deleted"));
   EXPECT_TRUE(Logged(lines, "content: delete 'Save01' -> not found"));
 }
@@ -220,6 +226,7 @@ TEST_F(ContentScenario, TruncateCreatorThumbnailAndDevices) {
   const std::filesystem::path type_folder =
       Shared() / L"content" / wxuid / L"00000000" / L"00000001";
   EXPECT_EQ(testkit::ReadWholeFile(type_folder / L"Keep.thumbnail.png"), "PNGDATA");
+  EXPECT_FALSE(std::filesystem::exists(type_folder / L"Keep.thumbnail.png.new"));
   EXPECT_FALSE(std::filesystem::exists(type_folder / L"Keep.meta.ini"));
   EXPECT_FALSE(std::filesystem::exists(Shared() / L"content" / L"0000000000000000" /
                                        L"00000000" / L"00000001" / L"Common.thumbnail.png"));

@@ -94,11 +94,15 @@ GUEST_IMPORT(XamUserGetName) {
   }
   const uint32_t buffer = GuestArg32(ctx.r4);
   const uint32_t size = GuestArg32(ctx.r5);
-  if (buffer != 0 && size != 0 && GuestRangeValid(buffer, size)) {
+  if (buffer != 0 && size != 0) {
+    // Only the name and its zero are written, so only those bytes need to
+    // be guest memory (a title may state a larger size than it has).
     const std::string name = UserName();
     const size_t n = std::min<size_t>(size - 1, name.size());
-    std::memcpy(GuestToHost(buffer), name.data(), n);
-    GuestToHost(buffer)[n] = 0;
+    if (GuestRangeValid(buffer, n + 1)) {
+      std::memcpy(GuestToHost(buffer), name.data(), n);
+      GuestToHost(buffer)[n] = 0;
+    }
   }
   ctx.r3 = 0;
 }

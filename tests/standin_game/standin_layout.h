@@ -15,6 +15,12 @@ constexpr uint32_t kLastWordOffset = 4;         // code base + code size - 4: r3
 constexpr uint32_t kWorkerOffset = 0x500;      // the second thread's entry
 constexpr uint32_t kApcRoutineOffset = 0x504;  // an APC routine
 constexpr uint32_t kDpcRoutineOffset = 0x508;  // a DPC routine (game B hooks 0x510)
+// The clock_bundle scenario (tests/standin_game/scenarios/clock_bundle.cpp)
+// reads the KeTimeStampBundle data import slot at this offset from the main
+// image's base, and answers kClockAnswer + 0 (slot empty: not imported),
+// + 1 (the bundle keeps time) or + 2 (the bundle stands still).
+constexpr uint32_t kBundleSlotOffset = 0x1040;
+constexpr uint32_t kClockAnswer = 0xC10C0000;
 // The threads scenario answers this (hexadecimal; default 600D) when every
 // step worked, else 0xBAD00000 + the number of the first failed step.
 constexpr const char* kExitCodeVariable = "GV_STANDIN_EXIT";

@@ -7,6 +7,8 @@
 //   settings   the size rule and contents of XamUserReadProfileSettings
 //   content    create/open/close/delete with their results
 //   enumerate  two packages and a stray file, enumerated one at a time
+#include <windows.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -194,6 +196,17 @@ void StepContent() {
   std::error_code ec;
   Print("create always: %u disposition %u file %s", c.result, c.disposition,
         std::filesystem::exists(folder / L"data.bin", ec) ? "kept" : "gone");
+  // A file another program holds open (without delete sharing) can't be
+  // removed: the delete and the "remove" step of create-always fail.
+  HANDLE held = CreateFileW((folder / L"held.bin").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Print("held open: %s", held != INVALID_HANDLE_VALUE ? "yes" : "no");
+  const uint32_t held_delete = Delete(0, save);
+  Print("delete while held: %u meta %s", held_delete,
+        std::filesystem::exists(MetaFilePath(folder), ec) ? "kept" : "gone");
+  c = Create(0, "save", save, 2);
+  Print("create always while held: %u disposition %X", c.result, c.disposition);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
   Print("delete: %u", Delete(0, save));
   Print("delete again: %u", Delete(0, save));
   Print("folder: %s", std::filesystem::exists(folder, ec) ? "there" : "gone");

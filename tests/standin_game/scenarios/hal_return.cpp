@@ -1,5 +1,5 @@
-// The game counts one stub call, formats a line with sprintf and asks the
-// kernel to leave: the process ends with exit code 0 after the summary.
+// The game counts one stub call and asks the kernel to leave: the process
+// ends with exit code 0 after the summary.
 #include "tests/standin_game/standin.h"
 
 STANDIN_SCENARIO(hal_return) {

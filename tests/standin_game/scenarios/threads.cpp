@@ -53,8 +53,8 @@ void CountUnderSection(PPCContext& ctx, uint8_t* base, uint32_t block) {
   for (int i = 0; i < kRounds; ++i) {
     Import(ctx, base, "RtlEnterCriticalSection", {block + kSection});
     const uint32_t n = Get(base, block, kCounter);
-    for (volatile int spin = 0; spin < 20; ++spin) {
-    }
+    // A little work inside the section, so the other thread has to wait.
+    for (int spin = 0; spin < 20; ++spin) __asm__ volatile("pause");
     Put(base, block, kCounter, n + 1);
     Import(ctx, base, "RtlLeaveCriticalSection", {block + kSection});
   }
