@@ -143,6 +143,23 @@ TEST(CrashReport, FatalStopWhileAnotherThreadHoldsTheLogStillEnds) {
   EXPECT_EQ(e.summaries, 1u) << e.result.output;
 }
 
+// A stack overflow leaves too little stack for the usual filter; the report
+// still comes, with that thread's name and events, and the exception's code.
+TEST(CrashReport, StackOverflowIsReportedWithItsCode) {
+  Ending e = RunScenario(L"stack-overflow", 30000);
+  ASSERT_FALSE(e.result.timed_out) << e.result.output;
+  EXPECT_EQ(e.result.exit_code, 0xC00000FDu) << e.result.output;
+  ASSERT_FALSE(e.messages.empty()) << e.result.output;
+  EXPECT_TRUE(std::regex_match(e.messages[0],
+                               std::regex("=== CRASH: exception C00000FD at host [0-9a-f]+ ===")))
+      << e.result.output;
+  EXPECT_NE(e.result.output.find(" deep  ] === CRASH"), std::string::npos) << e.result.output;
+  const size_t events = IndexOf(e.messages, "  last events on this thread (oldest first):");
+  ASSERT_LT(events + 1, e.messages.size()) << e.result.output;
+  EXPECT_EQ(e.messages[events + 1], "    guest call               82000100 00000007");
+  EXPECT_EQ(e.summaries, 1u) << e.result.output;
+}
+
 struct FatalCase {
   const wchar_t* scenario;
   const char* reason;

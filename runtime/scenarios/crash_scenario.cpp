@@ -102,6 +102,23 @@ void HoldTheLogForever() {
   FatalStop("the log is held elsewhere");
 }
 
+// Unbounded recursion on a thread of its own.
+int Recurse(int depth) {
+  volatile char pad[512];
+  pad[0] = static_cast<char>(depth);
+  return Recurse(depth + 1) + pad[0];
+}
+
+[[noreturn]] void StackOverflow() {
+  std::thread([] {
+    RegisterThread("deep");
+    RecordEvent("guest call", 0x82000100, 7);
+    Recurse(0);
+  }).join();
+  Log("the thread that overflowed is gone and the program went on");
+  EndProcess(0);
+}
+
 // Named threads in three states, one of them logging without pause while
 // the stacks are dumped again and again.
 [[noreturn]] void DumpStacks() {
@@ -142,6 +159,7 @@ int main(int argc, char** argv) {
   if (!strcmp(what, "fatal-stop")) FatalStop("the guest asked for it");
   if (!strcmp(what, "dump-stacks")) DumpStacks();
   if (!strcmp(what, "fault-while-logging")) FaultWhileLogging();
+  if (!strcmp(what, "stack-overflow")) StackOverflow();
   if (!strcmp(what, "stop-while-log-held")) StopWhileAnotherThreadHoldsTheLog();
   Log("unknown scenario '%s'", what);
   EndProcess(2);
