@@ -42,9 +42,8 @@ ReportTurn TakeReportTurn() {
 // waits for that (bounded) so the report stays whole.
 void ParkWhileOtherThreadReports() { Sleep(kParkMs); }
 
-void LogLastEvents() {
+void LogLastEvents(const EventRing& ring) {
   CrashLog("  last events on this thread (oldest first):");
-  const EventRing& ring = CurrentEventRing();
   for (uint32_t i = 0; i < 32; ++i) {
     const EventEntry& e = ring.entries[(ring.counter + i) % 32];
     if (e.what) CrashLog("    %-24s %08X %08X", e.what, e.a, e.b);
@@ -120,6 +119,69 @@ void SetUpCLibrary() {
   }
 }
 
+// The report of an unhandled exception, for the thread whose ring is given.
+void ReportException(const EXCEPTION_RECORD& record, const CONTEXT& context,
+                     const EventRing& ring) {
+  // Lines of the unimplemented-import summary go through the plain Log.
+  BoundLogWaits();
+  CrashLog("=== CRASH: exception %08lX at host %p ===", record.ExceptionCode,
+           record.ExceptionAddress);
+  LogGuestOrHostAddress(record);
+  WalkStack(context, MainModuleBase(), 32);
+  LogLastEvents(ring);
+  PrintUnimplementedImports();
+  FlushLog();
+}
+
+// A stack overflow leaves the faulting thread almost no stack (under Wine
+// about 2 KB, too little for the unhandled-exception filter even to be
+// called: the thread would vanish and the process go on). A vectored
+// handler, which runs first and needs little, hands the exception to a
+// reporter thread made at start-up and waits there; the reporter writes the
+// report and ends the process with the exception's code.
+struct OverflowHandoff {
+  EXCEPTION_POINTERS* info;
+  const EventRing* ring;
+  const char* name;
+};
+OverflowHandoff g_overflow;
+std::atomic<bool> g_overflow_claimed{false};
+HANDLE g_overflow_event = nullptr;
+
+LONG CALLBACK StackOverflowHandler(EXCEPTION_POINTERS* info) {
+  if (info->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  if (!g_overflow_claimed.exchange(true)) {
+    g_overflow = {info, &CurrentEventRing(), CurrentThreadName()};
+    SetEvent(g_overflow_event);
+  }
+  for (;;) Sleep(INFINITE);  // the reporter ends the process
+}
+
+DWORD WINAPI StackOverflowReporter(void*) {
+  WaitForSingleObject(g_overflow_event, INFINITE);
+  const EXCEPTION_RECORD& record = *g_overflow.info->ExceptionRecord;
+  SetCurrentThreadName(g_overflow.name);  // the report speaks for that thread
+  if (TakeReportTurn() == ReportTurn::kWrite) {
+    ReportException(record, *g_overflow.info->ContextRecord, *g_overflow.ring);
+  } else {
+    ParkWhileOtherThreadReports();
+  }
+  FlushLog();
+  TerminateProcess(GetCurrentProcess(), record.ExceptionCode);
+  return 0;
+}
+
+void InstallStackOverflowReport() {
+  g_overflow_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!g_overflow_event) return;
+  HANDLE reporter = CreateThread(nullptr, 256 * 1024, &StackOverflowReporter, nullptr, 0, nullptr);
+  if (!reporter) return;
+  CloseHandle(reporter);
+  AddVectoredExceptionHandler(1, &StackOverflowHandler);
+}
+
 }  // namespace
 
 // libstdc++ calls this for a pure virtual call; without it the reason would
@@ -131,6 +193,7 @@ void InstallCrashHandlers() {
   std::set_terminate(&TerminateHandler);
   signal(SIGABRT, &AbortSignal);
   SetUpCLibrary();
+  InstallStackOverflowReport();
   g_installed.store(true);
 }
 
@@ -164,13 +227,7 @@ long __stdcall CrashFilter(_EXCEPTION_POINTERS* info) {
       ParkWhileOtherThreadReports();
       return EXCEPTION_EXECUTE_HANDLER;
   }
-  CrashLog("=== CRASH: exception %08lX at host %p ===", record.ExceptionCode,
-           record.ExceptionAddress);
-  LogGuestOrHostAddress(record);
-  WalkStack(*info->ContextRecord, MainModuleBase(), 32);
-  LogLastEvents();
-  PrintUnimplementedImports();
-  FlushLog();
+  ReportException(record, *info->ContextRecord, CurrentEventRing());
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -178,11 +235,12 @@ void FatalStop(const char* reason) {
   switch (TakeReportTurn()) {
     case ReportTurn::kWrite: {
       g_fatal_stop.store(true);
+      BoundLogWaits();
       CrashLog("=== CRASH: the program stopped itself: %s ===", reason);
       CONTEXT context;
       RtlCaptureContext(&context);
       WalkStack(context, MainModuleBase(), 32);
-      LogLastEvents();
+      LogLastEvents(CurrentEventRing());
       PrintUnimplementedImports();
       break;
     }

@@ -9,7 +9,8 @@ struct _EXCEPTION_POINTERS;
 // Installs CrashFilter as the unhandled-exception filter, the terminate
 // handler, the SIGABRT handler, the abort behaviour (no message, no fault
 // report) and the invalid-parameter and pure-call handlers, where the C
-// library has them.
+// library has them; then the stack-overflow report (a vectored handler and
+// the reporter thread that writes the report for the overflowed thread).
 void InstallCrashHandlers();
 
 // The unhandled-exception filter: writes "=== CRASH: exception %08lX at host

@@ -18,9 +18,10 @@ struct Ending {
   size_t summaries = 0;
 };
 
-Ending RunScenario(const wchar_t* name) {
+Ending RunScenario(const wchar_t* name, unsigned timeout_ms = 60000) {
   testkit::ProgramOptions options;
   options.args = {name};
+  options.timeout_ms = timeout_ms;
   Ending e;
   e.result = testkit::RunProgram(testkit::BuildBinFolder() / "crash_scenario.exe", options);
   const std::regex shape(R"(\[ *[0-9]+\.[0-9]{4} [^\]]+\] (.*))");
@@ -111,6 +112,52 @@ TEST(CrashReport, TrapAfterABadIndirectCallEndsWithItsCodeAndTheEvent) {
   EXPECT_EQ(e.messages[events + 1], "    indirect call            82100000 82000400");
   EXPECT_EQ(e.messages[events + 2], "    bad indirect call        82345678 82001234");
   EXPECT_EQ(e.summaries, 1u);
+}
+
+// The crashing thread holds the log mutex: the report is written anyway,
+// summary included, and the process ends with the exception code.
+TEST(CrashReport, FaultWhileTheThreadHoldsTheLogIsStillReported) {
+  Ending e = RunScenario(L"fault-while-logging", 30000);
+  ASSERT_FALSE(e.result.timed_out) << e.result.output;
+  EXPECT_EQ(e.result.exit_code, 0xC0000005u) << e.result.output;
+  EXPECT_LT(IndexOf(e.messages, "  host write at 0000000000000028 (outside guest memory)"),
+            e.messages.size())
+      << e.result.output;
+  const size_t events = IndexOf(e.messages, "  last events on this thread (oldest first):");
+  ASSERT_LE(events + 3, e.messages.size()) << e.result.output;
+  EXPECT_EQ(e.messages[events + 2], "    guest call               82000001 00000001");
+  EXPECT_EQ(e.summaries, 1u) << e.result.output;
+  EXPECT_EQ(CountStartingWith(e.messages, "this line"), 0u);
+}
+
+// Another thread holds the log mutex for good: the report's lines wait a
+// bounded time, the summary after them doesn't hang, and the stop ends with 3.
+TEST(CrashReport, FatalStopWhileAnotherThreadHoldsTheLogStillEnds) {
+  Ending e = RunScenario(L"stop-while-log-held", 30000);
+  ASSERT_FALSE(e.result.timed_out) << e.result.output;
+  EXPECT_EQ(e.result.exit_code, 3u) << e.result.output;
+  EXPECT_LT(IndexOf(e.messages, "=== CRASH: the program stopped itself: the log is held elsewhere ==="),
+            e.messages.size())
+      << e.result.output;
+  EXPECT_LT(IndexOf(e.messages, "  last events on this thread (oldest first):"), e.messages.size());
+  EXPECT_EQ(e.summaries, 1u) << e.result.output;
+}
+
+// A stack overflow leaves too little stack for the usual filter; the report
+// still comes, with that thread's name and events, and the exception's code.
+TEST(CrashReport, StackOverflowIsReportedWithItsCode) {
+  Ending e = RunScenario(L"stack-overflow", 30000);
+  ASSERT_FALSE(e.result.timed_out) << e.result.output;
+  EXPECT_EQ(e.result.exit_code, 0xC00000FDu) << e.result.output;
+  ASSERT_FALSE(e.messages.empty()) << e.result.output;
+  EXPECT_TRUE(std::regex_match(e.messages[0],
+                               std::regex("=== CRASH: exception C00000FD at host [0-9a-f]+ ===")))
+      << e.result.output;
+  EXPECT_NE(e.result.output.find(" deep  ] === CRASH"), std::string::npos) << e.result.output;
+  const size_t events = IndexOf(e.messages, "  last events on this thread (oldest first):");
+  ASSERT_LT(events + 1, e.messages.size()) << e.result.output;
+  EXPECT_EQ(e.messages[events + 1], "    guest call               82000100 00000007");
+  EXPECT_EQ(e.summaries, 1u) << e.result.output;
 }
 
 struct FatalCase {

@@ -114,7 +114,9 @@ uint32_t GuestHeap::Carve(uint32_t s, uint32_t a, uint32_t size) {
   return a;
 }
 
-uint32_t GuestHeap::Free(uint32_t guest_address) {
+uint32_t GuestHeap::Free(uint32_t guest_address) { return Free(guest_address, nullptr, nullptr); }
+
+uint32_t GuestHeap::Free(uint32_t guest_address, ReleaseFn released, void* context) {
   std::lock_guard<SrwMutex> lock(mutex_);
   auto block = allocated_.find(guest_address);
   if (block == allocated_.end()) return 0;
@@ -122,6 +124,7 @@ uint32_t GuestHeap::Free(uint32_t guest_address) {
   const uint32_t a = node.key();
   const uint32_t size = node.mapped();
   const uint64_t end = uint64_t{a} + size;
+  if (released) released(a, size, context);
   if (decommit_on_free_ && (a & 0xFFF) == 0) {
     DecommitGuestMemory(a, size);  // the whole pages inside the block
     MarkPages((a - start_) >> 12, static_cast<uint32_t>((end - start_) >> 12), false);

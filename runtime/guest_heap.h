@@ -25,6 +25,11 @@ class GuestHeap {
   uint32_t AllocateAt(uint32_t at, uint32_t size, uint32_t alignment);
   // The size freed, 0 when no block starts at the address.
   uint32_t Free(uint32_t guest_address);
+  // As Free; `released` runs under the heap's mutex with the block's start
+  // and size before the range is free again, so whatever it undoes can't
+  // touch a block another thread takes there next.
+  using ReleaseFn = void (*)(uint32_t start, uint32_t size, void* context);
+  uint32_t Free(uint32_t guest_address, ReleaseFn released, void* context);
 
   struct Block {
     uint32_t start = 0;

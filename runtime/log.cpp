@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -14,6 +15,15 @@ uint64_t g_clock_start_ns = 0;
 FILE* g_log_file = nullptr;
 FILE* g_console = nullptr;  // null = stdout
 std::timed_mutex g_log_mutex;
+// The thread that holds g_log_mutex (0: none). A fault inside a line's write
+// runs the crash report on the same thread, which must not wait for itself.
+std::atomic<DWORD> g_log_owner{0};
+// Set when a crash report begins; see BoundLogWaits.
+std::atomic<bool> g_waits_bounded{false};
+// A bounded wait has timed out once: the holder is not coming back.
+std::atomic<bool> g_log_stuck{false};
+constexpr unsigned kBoundedWaitMs = 1000;
+std::atomic<void (*)()> g_write_hook{nullptr};
 
 std::mutex g_registry_mutex;
 std::vector<RegisteredThread>* g_registry = new std::vector<RegisteredThread>();
@@ -39,7 +49,32 @@ ClockStarter g_clock_starter __attribute__((init_priority(101)));
 
 FILE* Console() { return g_console ? g_console : stdout; }
 
+// Takes the log mutex for one line; false when the line is written without
+// it (the thread holds it already, or a bounded wait ran out).
+bool LockLog(bool bounded) {
+  const DWORD self = GetCurrentThreadId();
+  if (g_log_owner.load(std::memory_order_relaxed) == self) return false;
+  if (!bounded) {
+    g_log_mutex.lock();
+  } else {
+    const unsigned wait = g_log_stuck.load() ? 0 : kBoundedWaitMs;
+    if (!g_log_mutex.try_lock_for(std::chrono::milliseconds(wait))) {
+      if (wait) g_log_stuck.store(true);
+      return false;
+    }
+  }
+  g_log_owner.store(self, std::memory_order_relaxed);
+  return true;
+}
+
+void UnlockLog(bool locked) {
+  if (!locked) return;
+  g_log_owner.store(0, std::memory_order_relaxed);
+  g_log_mutex.unlock();
+}
+
 void WriteLine(const char* line, size_t len) {
+  if (void (*hook)() = g_write_hook.load(std::memory_order_relaxed)) hook();
   FILE* out = Console();
   fwrite(line, 1, len, out);
   fflush(out);
@@ -70,15 +105,19 @@ uint64_t LogClockNowNs() {
 void StartLogClock() { g_clock_start_ns = LogClockNowNs(); }
 
 void OpenLogFile(const char* file_name) {
-  std::lock_guard<std::timed_mutex> lock(g_log_mutex);
+  const bool locked = LockLog(false);
   if (g_log_file) fclose(g_log_file);
   g_log_file = fopen(file_name, "w");
+  UnlockLog(locked);
 }
 
 void SetLogConsoleStream(FILE* stream) {
-  std::lock_guard<std::timed_mutex> lock(g_log_mutex);
+  const bool locked = LockLog(false);
   g_console = stream;
+  UnlockLog(locked);
 }
+
+void SetLogWriteHookForTests(void (*hook)()) { g_write_hook.store(hook); }
 
 size_t FormatLogLine(char* out, size_t out_size, double seconds, const char* name,
                      const char* message) {
@@ -99,8 +138,9 @@ void LogV(const char* format, va_list args) {
   const double seconds = SecondsSinceStart();
   char line[2048 + 128];
   const size_t len = FormatLogLine(line, sizeof line, seconds, t_identity.name, message);
-  std::lock_guard<std::timed_mutex> lock(g_log_mutex);
+  const bool locked = LockLog(g_waits_bounded.load(std::memory_order_relaxed));
   WriteLine(line, len);
+  UnlockLog(locked);
 }
 
 void Log(const char* format, ...) {
@@ -110,21 +150,23 @@ void Log(const char* format, ...) {
   va_end(args);
 }
 
-void LogBounded(unsigned timeout_ms, const char* message) {
+void LogCrashLine(const char* message) {
   char line[2048 + 128];
   char cut[2048];
   snprintf(cut, sizeof cut, "%s", message);
   const size_t len = FormatLogLine(line, sizeof line, SecondsSinceStart(), t_identity.name, cut);
-  const bool locked = g_log_mutex.try_lock_for(std::chrono::milliseconds(timeout_ms));
+  const bool locked = LockLog(true);
   WriteLine(line, len);
-  if (locked) g_log_mutex.unlock();
+  UnlockLog(locked);
 }
 
+void BoundLogWaits() { g_waits_bounded.store(true); }
+
 void FlushLog() {
-  const bool locked = g_log_mutex.try_lock_for(std::chrono::milliseconds(500));
+  const bool locked = LockLog(true);
   fflush(Console());
   if (g_log_file) fflush(g_log_file);
-  if (locked) g_log_mutex.unlock();
+  UnlockLog(locked);
 }
 
 const char* CurrentThreadName() { return t_identity.name; }

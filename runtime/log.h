@@ -24,14 +24,22 @@ size_t FormatLogLine(char* out, size_t out_size, double seconds, const char* nam
                      const char* message);
 
 // For the crash path: writes an already formatted message as one log line,
-// waiting at most timeout_ms for the log mutex and writing anyway after that
-// (the crashing thread may hold it).
-void LogBounded(unsigned timeout_ms, const char* message);
+// waiting at most a second for the log mutex and writing anyway after that
+// (a thread that will never let it go may hold it); after one such wait,
+// later lines don't wait at all. A thread that faulted while writing a line
+// of its own (and so holds the mutex) writes without waiting.
+void LogCrashLine(const char* message);
+// A crash report has begun: from now on every Log line takes the log mutex
+// the way LogCrashLine does, so nothing the report calls can hang on it.
+void BoundLogWaits();
 // Flushes both outputs (used before the process ends).
 void FlushLog();
 
 // Tests: where the console copy of each line goes (standard output by default).
 void SetLogConsoleStream(FILE* stream);
+// Tests: a function called with the log mutex held, just before a line is
+// written (null: none).
+void SetLogWriteHookForTests(void (*hook)());
 
 // Per-thread identity.
 const char* CurrentThreadName();

@@ -2,7 +2,10 @@
 // big-endian in guest memory, console status codes in r3.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "runtime/guest_bytes.h"
 #include "runtime/guest_heaps.h"
@@ -100,6 +103,23 @@ TEST_F(MemoryImports, AGivenBaseIsCarvedThereAndLaterCallsCommitInsideTheBlock) 
 
   // A base that overlaps a live block but is not in it can't be carved.
   EXPECT_EQ(Allocate(block, 0x20000, 0x2000), 0xC0000017u);
+  EXPECT_EQ(Release(block + 0x10000), 0u);
+}
+
+// A base that is not 64 KB aligned still gets a block that holds the whole
+// range it asked for, up to base + size.
+TEST_F(MemoryImports, AnUnalignedBaseGetsABlockThatHoldsTheWholeRange) {
+  ASSERT_EQ(Allocate(0, 0x40000, 0x2000), 0u);
+  const uint32_t block = Word(BasePtr());
+  ASSERT_EQ(Release(block), 0u);
+
+  ASSERT_EQ(Allocate(block + 0x18000, 0x10000, 0x3000), 0u);
+  EXPECT_EQ(Word(BasePtr()), block + 0x10000);
+  EXPECT_TRUE(GuestRangeCommitted(block + 0x18000, 0x10000));
+  GuestHeap::Block carved;
+  ASSERT_TRUE(VirtualHeap().FindBlock(block + 0x10000, &carved));
+  EXPECT_EQ(carved.start, block + 0x10000);
+  EXPECT_EQ(carved.size, 0x20000u);
   EXPECT_EQ(Release(block + 0x10000), 0u);
 }
 
@@ -230,6 +250,26 @@ TEST_F(MemoryImports, FailedAndLargePhysicalAllocationsAreLogged) {
            "] MmAllocatePhysicalMemoryEx(size 100000, protect 20000004) -> %08X (lr 82001234)\n", g);
   EXPECT_NE(capture.Text().find(line), std::string::npos);
   FreePhysicalMemory(g);
+}
+
+// A block freed on one thread and taken at once by another stays committed
+// for its new owner: the old owner's free is over before the block can be
+// handed out again.
+TEST_F(MemoryImports, PhysicalBlocksTakenWhileAnotherThreadFreesStayUsable) {
+  std::atomic<uint32_t> failures{0};
+  auto churn = [&] {
+    for (int i = 0; i < 1500; ++i) {
+      const uint32_t g = PhysicalHeapAlloc(0x2000, 0, 0);
+      if (g == 0) continue;
+      if (!GuestRangeCommitted(g, 0x3000)) failures.fetch_add(1);
+      else StoreBE32(GuestBase() + g + 0x2000, i);
+      FreePhysicalMemory(g);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(churn);
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0u);
 }
 
 struct PhysicalAddressCase {

@@ -88,11 +88,18 @@ void FreePhysicalMemory(uint32_t guest_address) {
       Allocations().erase(it);
     }
   }
-  const uint32_t size = PhysicalHeap().Free(guest_address & (kPhysicalWindowSize - 1));
-  if (size == 0) return;
-  // With aliased windows the section stays as it is (DecommitGuestMemory
-  // leaves it alone).
-  DecommitGuestMemory(guest_address, size);
+  // The window's pages are decommitted while the heap still holds the
+  // block: once it is free, another thread may take and commit them. With
+  // aliased windows the section stays as it is (DecommitGuestMemory leaves
+  // it alone).
+  const uint32_t window = guest_address & ~(kPhysicalWindowSize - 1);
+  PhysicalHeap().Free(
+      guest_address & (kPhysicalWindowSize - 1),
+      [](uint32_t offset, uint32_t size, void* window_base) {
+        DecommitGuestMemory(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window_base)) + offset,
+                            size);
+      },
+      reinterpret_cast<void*>(uintptr_t{window}));
 }
 
 uint32_t PhysicalToGuest(uint32_t physical_address) {

@@ -9,7 +9,6 @@ std::filesystem::path SharedDataDirFor(const std::wstring& local_app_data) {
   return std::filesystem::path(local_app_data) / L"OstrelShared";
 }
 
-namespace {
 std::filesystem::path InitSharedDataDir() {
   // Read wide, so a user folder outside the ANSI code page still works.
   std::wstring value;
@@ -24,7 +23,6 @@ std::filesystem::path InitSharedDataDir() {
   std::filesystem::create_directories(dir, ec);
   return dir;
 }
-}  // namespace
 
 const std::filesystem::path& SharedDataDir() {
   static const std::filesystem::path* dir = new std::filesystem::path(InitSharedDataDir());

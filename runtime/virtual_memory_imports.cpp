@@ -45,7 +45,13 @@ GUEST_IMPORT(NtAllocateVirtualMemory) {
     a = base_in & ~0xFFFu;
     CommitGuestMemory(a, size);
   } else {
-    a = heap.AllocateAt(base_in, size, kAllocationGranule);
+    // The block runs from the base rounded down to 64 KB to base + size
+    // rounded up, so it holds all of the range the game asked for.
+    const uint64_t first = base_in & ~(kAllocationGranule - 1);
+    const uint64_t span = uint64_t{base_in} + (size ? size : 1) - first;
+    if (span <= 0xFFFFFFFFull) {
+      a = heap.AllocateAt(base_in, static_cast<uint32_t>(span), kAllocationGranule);
+    }
   }
 
   if (a == 0) {

@@ -68,6 +68,57 @@ void RecordGuestCalls(int count) {
   EndProcess(0);
 }
 
+// A fault while this thread holds the log mutex, in the middle of writing a
+// line: the report must still be written, whole, and the process must end.
+void FaultInsideTheLog() {
+  SetLogWriteHookForTests(nullptr);  // the report's own lines write normally
+  *reinterpret_cast<volatile uint32_t*>(uintptr_t{0x28}) = 1;
+}
+
+[[noreturn]] void FaultWhileLogging() {
+  RecordGuestCalls(2);
+  SetLogWriteHookForTests(&FaultInsideTheLog);
+  Log("this line is never written");
+  EndProcess(0);
+}
+
+// Another thread holds the log mutex and never lets it go (here: it waits
+// forever in the middle of a line) while this one stops the program.
+HANDLE g_log_held = nullptr;
+
+void HoldTheLogForever() {
+  SetLogWriteHookForTests(nullptr);
+  SetEvent(g_log_held);
+  for (;;) Sleep(1000);
+}
+
+[[noreturn]] void StopWhileAnotherThreadHoldsTheLog() {
+  g_log_held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread([] {
+    SetLogWriteHookForTests(&HoldTheLogForever);
+    Log("this line is never written");
+  }).detach();
+  WaitForSingleObject(g_log_held, INFINITE);
+  FatalStop("the log is held elsewhere");
+}
+
+// Unbounded recursion on a thread of its own.
+int Recurse(int depth) {
+  volatile char pad[512];
+  pad[0] = static_cast<char>(depth);
+  return Recurse(depth + 1) + pad[0];
+}
+
+[[noreturn]] void StackOverflow() {
+  std::thread([] {
+    RegisterThread("deep");
+    RecordEvent("guest call", 0x82000100, 7);
+    Recurse(0);
+  }).join();
+  Log("the thread that overflowed is gone and the program went on");
+  EndProcess(0);
+}
+
 // Named threads in three states, one of them logging without pause while
 // the stacks are dumped again and again.
 [[noreturn]] void DumpStacks() {
@@ -107,6 +158,9 @@ int main(int argc, char** argv) {
   if (!strcmp(what, "pure-virtual")) Derived d;
   if (!strcmp(what, "fatal-stop")) FatalStop("the guest asked for it");
   if (!strcmp(what, "dump-stacks")) DumpStacks();
+  if (!strcmp(what, "fault-while-logging")) FaultWhileLogging();
+  if (!strcmp(what, "stack-overflow")) StackOverflow();
+  if (!strcmp(what, "stop-while-log-held")) StopWhileAnotherThreadHoldsTheLog();
   Log("unknown scenario '%s'", what);
   EndProcess(2);
 }
