@@ -49,8 +49,8 @@ bool HasBackup(const std::filesystem::path& install_folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(install_folder / L"backup", ec);
   if (ec) return false;
-  for (const auto& entry : it) {
-    if (entry.is_regular_file(ec)) return true;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) return true;
   }
   return false;
 }

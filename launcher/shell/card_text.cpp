@@ -4,8 +4,14 @@
 
 namespace {
 
-// Whole percent, cut towards zero: 0.999 is 99%.
-int Percent(float progress) { return static_cast<int>(progress * 100.0f); }
+// Whole percent, cut towards zero: 0.999 is 99%. The progress comes from a
+// tool's output: a value outside 0..1 (or not a number) never gives a
+// percentage outside 0..100.
+int Percent(float progress) {
+  if (!(progress > 0)) return 0;
+  if (progress >= 1) return 100;
+  return static_cast<int>(progress * 100.0f);
+}
 
 std::string Printf(const char* format, int value) {
   char text[32];

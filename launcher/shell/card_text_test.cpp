@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 GameEntry ReadyGame() {
@@ -67,6 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
              "Waiting...###play", false),
         Case("Building", NeedsBuild(), With([](CardInputs& i) { i.build = Build(true, false, 0.999f); }),
              "Building 99%###play", false),
+        Case("BuildingPastTheEnd", NeedsBuild(), With([](CardInputs& i) { i.build = Build(true, false, 7.5f); }),
+             "Building 100%###play", false),
+        Case("BuildingNotANumber", NeedsBuild(),
+             With([](CardInputs& i) { i.build = Build(true, false, std::numeric_limits<float>::quiet_NaN()); }),
+             "Building 0%###play", false),
+        Case("SettingUpBelowZero", NeedsIso(), With([](CardInputs& i) {
+               i.import.busy = true;
+               i.import.progress = -3e9f;
+               i.any_import = true;
+             }),
+             "Setting up 0%###play", false),
         Case("SettingUp", NeedsIso(), With([](CardInputs& i) {
                i.import.busy = true;
                i.import.progress = 0.5f;

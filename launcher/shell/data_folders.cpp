@@ -20,4 +20,10 @@ std::filesystem::path DataFolder() {
   return DataFolderFor(EnvText("LAUNCHER_DATA"), EnvText("LOCALAPPDATA"), current);
 }
 
-std::filesystem::path SharedFolder() { return DataFolder().parent_path(); }
+std::filesystem::path SharedFolder() {
+  std::filesystem::path data = DataFolder();
+  // "D:\test\data\" names the same folder as "D:\test\data": its parent is
+  // D:\test, not the data folder itself.
+  while (!data.has_filename() && data.has_relative_path()) data = data.parent_path();
+  return data.parent_path();
+}

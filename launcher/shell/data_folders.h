@@ -9,7 +9,7 @@
 // or the current folder's OstrelShared\launcher when LOCALAPPDATA is unset or
 // empty. Reads the environment on every call; creates nothing.
 std::filesystem::path DataFolder();
-// The parent of DataFolder().
+// The parent of DataFolder() (a trailing separator of it doesn't count).
 std::filesystem::path SharedFolder();
 
 // The rule itself, with the environment values (UTF-8) and the current folder given.

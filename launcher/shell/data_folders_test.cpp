@@ -43,6 +43,11 @@ TEST(DataFolder, ReadsTheEnvironmentOnEveryCall) {
     EXPECT_EQ(SharedFolder().wstring(), L"D:\\test");
   }
   {
+    ScopedEnv data(L"LAUNCHER_DATA", std::wstring(L"D:\\test\\data\\"));
+    EXPECT_EQ(DataFolder().wstring(), L"D:\\test\\data\\");  // the value unchanged
+    EXPECT_EQ(SharedFolder().wstring(), L"D:\\test");
+  }
+  {
     ScopedEnv data(L"LAUNCHER_DATA", std::wstring());
     ASSERT_TRUE(EnvText("LAUNCHER_DATA").has_value());  // set, but empty
     EXPECT_EQ(DataFolder().wstring(), L"C:\\Local\\OstrelShared\\launcher");

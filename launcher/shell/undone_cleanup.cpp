@@ -10,8 +10,10 @@ int RemoveUndoneFiles(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> found;
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) return 0;
-  for (const auto& entry : it) {
-    if (entry.path().extension() == L".undone") found.push_back(entry.path());
+  // Stepped with an error code: a folder that can't be read to the end
+  // leaves what was found, it never throws out of the start-up.
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() == L".undone") found.push_back(it->path());
   }
   int removed = 0;
   for (const auto& path : found) {

@@ -113,6 +113,10 @@ std::vector<std::string> BackupEntryNames(const std::filesystem::path& base_fold
   std::error_code ec;
   std::filesystem::directory_iterator it(base_folder / L"backup", ec);
   if (ec) return names;
-  for (const auto& entry : it) names.push_back(WideToUtf8(entry.path().filename().wstring()));
+  // Stepped with an error code: a listing error ends the list, it never
+  // throws out of the start-up.
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    names.push_back(WideToUtf8(it->path().filename().wstring()));
+  }
   return names;
 }
