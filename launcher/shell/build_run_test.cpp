@@ -166,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolCase{L"exit:7", "Building the game stopped (code 7)."},
                     ToolCase{L"badversion", kBuildNoCode}, ToolCase{L"nolf", ""},
                     // A child still holding the pipe doesn't keep the build waiting.
-                    ToolCase{L"child", ""}));
+                    ToolCase{L"child", ""},
+                    // Nor does one that keeps writing to it after the tool ended.
+                    ToolCase{L"chatter", ""}));
 
 TEST(BuildRun, AKitFolderThatCantBeClearedIsNotReused) {
   BuildBase base;
