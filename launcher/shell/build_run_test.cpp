@@ -162,6 +162,8 @@ TEST_P(ToolOutcomeTest, IsJudgedFromErrorLinesExitCodeAndVersion) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, ToolOutcomeTest,
     testing::Values(ToolCase{L"error", "The game's code couldn't be translated."},
+                    // An error line without a text is still a failure.
+                    ToolCase{L"emptyerror", kBuildFailed},
                     ToolCase{L"exit:3221225477", "Building the game stopped (code 3221225477)."},
                     ToolCase{L"exit:7", "Building the game stopped (code 7)."},
                     ToolCase{L"badversion", kBuildNoCode}, ToolCase{L"nolf", ""},

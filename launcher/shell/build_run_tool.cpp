@@ -125,6 +125,7 @@ ToolOutcome RunBuildTool(BuildQueue& queue, const std::string& game_id, const st
       queue.SetBuildStatus(game_id, true, line.progress, line.text, {});
     } else if (line.kind == ToolLine::kError) {
       outcome.error = line.text;
+      outcome.error_line = true;
     }
   });
 

@@ -7,6 +7,7 @@
 //
 // TOVARIN_STANDIN_MODE picks failures for tests (several, comma-separated):
 //   error        two "E " lines, then exit code 0
+//   emptyerror   an "E " line without a text after a real one, exit code 0
 //   exit:N       no "E " line, exit code N (decimal) after the results
 //   hang         after code.part is started: "P 0.5 Waiting", then waits forever
 //   nolf         a last "E " line without a line feed, exit code 0
@@ -130,6 +131,9 @@ int wmain(int argc, wchar_t** argv) {
   if (Has(mode, "error")) {
     Say("E The first problem\n");
     Say("E The game's code couldn't be translated.\n");
+  } else if (Has(mode, "emptyerror")) {
+    Say("E The first problem\n");
+    Say("E \n");
   } else if (Has(mode, "nolf")) {
     Say("E This line has no end");
   } else if (Has(mode, "exit:")) {
