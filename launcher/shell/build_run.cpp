@@ -60,6 +60,8 @@ void BuildGame(BuildQueue& queue, const std::string& game_id) {
                 std::to_string(tool.start_error) + ").";
       } else {
         error = tool.error;
+        // An error line without a text still means the build failed.
+        if (error.empty() && tool.error_line) error = kBuildFailed;
         if (error.empty() && tool.exit_code != 0) {
           error = "Building the game stopped (code " + std::to_string(tool.exit_code) + ").";
         }

@@ -11,6 +11,10 @@ ToolLine ParseToolLine(std::string line) {
     const char* start = line.c_str() + 2;
     char* end = nullptr;
     parsed.progress = std::strtof(start, &end);
+    // The cards show whole percents: a number outside 0 to 1 (or not a
+    // number, "nan") from a faulty tool is kept inside that range.
+    if (!(parsed.progress >= 0.0f)) parsed.progress = 0.0f;
+    if (parsed.progress > 1.0f) parsed.progress = 1.0f;
     // The text starts after the one separator character that follows the number.
     const size_t after = static_cast<size_t>(end - line.c_str()) + 1;
     if (after < line.size()) parsed.text = line.substr(after);

@@ -162,11 +162,15 @@ TEST_P(ToolOutcomeTest, IsJudgedFromErrorLinesExitCodeAndVersion) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, ToolOutcomeTest,
     testing::Values(ToolCase{L"error", "The game's code couldn't be translated."},
+                    // An error line without a text is still a failure.
+                    ToolCase{L"emptyerror", kBuildFailed},
                     ToolCase{L"exit:3221225477", "Building the game stopped (code 3221225477)."},
                     ToolCase{L"exit:7", "Building the game stopped (code 7)."},
                     ToolCase{L"badversion", kBuildNoCode}, ToolCase{L"nolf", ""},
                     // A child still holding the pipe doesn't keep the build waiting.
-                    ToolCase{L"child", ""}));
+                    ToolCase{L"child", ""},
+                    // Nor does one that keeps writing to it after the tool ended.
+                    ToolCase{L"chatter", ""}));
 
 TEST(BuildRun, AKitFolderThatCantBeClearedIsNotReused) {
   BuildBase base;

@@ -12,26 +12,35 @@
 namespace {
 
 // Reads the pipe in pieces of up to 512 bytes. A pipe still held open by a
-// child after the tool itself ended is read only as far as it holds data.
+// child after the tool itself ended is read only as far as it held data
+// when the tool ended: what the tool wrote is in the pipe by then, and a
+// child that goes on writing cannot keep the build waiting.
 void ReadToolOutput(HANDLE pipe, HANDLE process, const std::function<void(const ToolLine&)>& on_line) {
   ToolLineSplitter splitter;
   char piece[512];
   bool tool_ended = false;
+  DWORD left = 0;  // once the tool has ended: bytes still to be read
   for (;;) {
     DWORD waiting = 0;
     if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) {
       // Every writer is gone; anything still buffered was read before.
       return;
     }
-    if (waiting == 0) {
-      if (tool_ended) return;
-      tool_ended = WaitForSingleObject(process, 20) == WAIT_OBJECT_0;
-      continue;
+    if (!tool_ended && WaitForSingleObject(process, waiting == 0 ? 20 : 0) == WAIT_OBJECT_0) {
+      tool_ended = true;
+      if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return;
+      left = waiting;
     }
+    if (tool_ended) {
+      if (left == 0) return;
+      if (waiting > left) waiting = left;
+    }
+    if (waiting == 0) continue;
     DWORD got = 0;
     if (!ReadFile(pipe, piece, waiting < sizeof(piece) ? waiting : sizeof(piece), &got, nullptr) || got == 0) {
       return;
     }
+    if (tool_ended) left -= got;
     splitter.Feed(piece, got, on_line);
   }
 }
@@ -116,6 +125,7 @@ ToolOutcome RunBuildTool(BuildQueue& queue, const std::string& game_id, const st
       queue.SetBuildStatus(game_id, true, line.progress, line.text, {});
     } else if (line.kind == ToolLine::kError) {
       outcome.error = line.text;
+      outcome.error_line = true;
     }
   });
 

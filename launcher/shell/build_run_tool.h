@@ -11,6 +11,7 @@ struct ToolOutcome {
   uint32_t start_error = 0;  // the system's error when the tool didn't start
   uint32_t exit_code = 1;
   std::string error;         // the tool's last "E " text
+  bool error_line = false;   // the tool wrote an "E " line (its text may be empty)
 };
 
 // Starts the tool (suspended, in the build job, recorded as the running

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "launcher/shell/game_import_files.h"
 #include "launcher/shell/kit_member_name.h"
 #include "launcher/shell/kit_reader.h"
 #include "runtime/text_convert.h"
@@ -12,16 +13,26 @@
 namespace {
 
 // The member's destination: the kit folder joined with the name's
-// components (names use "/", the file system's code page).
+// components (names use "/", the file system's code page). The components
+// are checked again as Windows sees them after the conversion, so that no
+// byte sequence of the code page can make a separator, "." or ".." of them;
+// an empty result means the name would not stay inside the kit folder.
 std::filesystem::path Destination(const std::filesystem::path& kit_folder, const std::string& name) {
   std::filesystem::path to = kit_folder;
   size_t start = 0;
   for (;;) {
     const size_t slash = name.find('/', start);
-    to /= std::filesystem::path(AnsiToWide(name.substr(start, slash == std::string::npos ? slash : slash - start)));
-    if (slash == std::string::npos) return to;
+    const std::wstring component =
+        AnsiToWide(name.substr(start, slash == std::string::npos ? slash : slash - start));
+    if (component.empty() || component == L"." || component == L".." ||
+        component.find_first_of(L"\\/:") != std::wstring::npos) {
+      return {};
+    }
+    to /= std::filesystem::path(component);
+    if (slash == std::string::npos) break;
     start = slash + 1;
   }
+  return IsInsideFolder(kit_folder, to) ? to : std::filesystem::path();
 }
 
 }  // namespace
@@ -41,6 +52,7 @@ UnpackResult UnpackKit(KitReader& reader, const std::filesystem::path& kit_folde
     if (!KitMemberNameAllowed(name)) return UnpackResult::kDamaged;
 
     const std::filesystem::path to = Destination(kit_folder, name);
+    if (to.empty()) return UnpackResult::kDamaged;
     std::error_code ec;
     std::filesystem::create_directories(to.parent_path(), ec);
     std::ofstream out(to, std::ios::binary | std::ios::trunc);

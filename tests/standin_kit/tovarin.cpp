@@ -7,12 +7,15 @@
 //
 // TOVARIN_STANDIN_MODE picks failures for tests (several, comma-separated):
 //   error        two "E " lines, then exit code 0
+//   emptyerror   an "E " line without a text after a real one, exit code 0
 //   exit:N       no "E " line, exit code N (decimal) after the results
 //   hang         after code.part is started: "P 0.5 Waiting", then waits forever
 //   nolf         a last "E " line without a line feed, exit code 0
 //   badversion   version.txt holds another kit id, exit code 0
 //   child        starts a copy of itself that keeps the output pipe open
 //                for ten minutes, then finishes normally
+//   chatter      like child, but the copy writes lines to the pipe without
+//                a pause until it is ended
 //   signal:N     calls SetEvent on handle value N (decimal) first: a test's
 //                event is signalled only when the tool inherited it
 #include <windows.h>
@@ -46,10 +49,10 @@ bool Has(const std::string& mode, const std::string& word) { return mode.find(",
   ExitProcess(1);
 }
 
-void StartPipeHolder() {
+void StartPipeHolder(bool chatter) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --hold-pipe";
+  std::wstring command = L"\"" + std::wstring(self) + (chatter ? L"\" --chatter" : L"\" --hold-pipe");
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -70,6 +73,16 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(10 * 60 * 1000);
     ExitProcess(0);
   }
+  if (argc == 2 && std::wstring(argv[1]) == L"--chatter") {
+    std::string line;
+    while (line.size() < 32768) line += "child output that no build asked for\n";
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 10 * 60 * 1000) {
+      DWORD written = 0;
+      if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), DWORD(line.size()), &written, nullptr)) break;
+    }
+    ExitProcess(0);
+  }
   if (argc != 4) Fail("usage: tovarin.exe KIT_FOLDER GAME_ID GAME_FOLDER");
   const std::string mode = Mode();
   const std::filesystem::path kit = argv[1];
@@ -86,7 +99,8 @@ int wmain(int argc, wchar_t** argv) {
     SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(mode.c_str() + at, nullptr, 10))));
   }
   Say("P 0.1 Translating the game's code\n");
-  if (Has(mode, "child")) StartPipeHolder();
+  if (Has(mode, "child")) StartPipeHolder(false);
+  if (Has(mode, "chatter")) StartPipeHolder(true);
 
   const std::filesystem::path part = game / L"code.part";
   const std::filesystem::path code = game / L"code";
@@ -117,6 +131,9 @@ int wmain(int argc, wchar_t** argv) {
   if (Has(mode, "error")) {
     Say("E The first problem\n");
     Say("E The game's code couldn't be translated.\n");
+  } else if (Has(mode, "emptyerror")) {
+    Say("E The first problem\n");
+    Say("E \n");
   } else if (Has(mode, "nolf")) {
     Say("E This line has no end");
   } else if (Has(mode, "exit:")) {
