@@ -92,16 +92,25 @@ struct UploadFixture {
   std::unique_ptr<uint8_t[]> upload{new uint8_t[kUploadBufferBytes]};
   UploadArena arena;
   UploadFixture() { arena.mapped = upload.get(); }
+  // The 32-bit word `word` of texel (x, y) as the upload wrote it.
+  uint32_t Uploaded(const TextureUploadCopy& copy, uint32_t x, uint32_t y, uint32_t texel_bytes,
+                    uint32_t word = 0) const {
+    uint32_t v;
+    std::memcpy(&v, upload.get() + copy.offset + y * copy.row_pitch + x * texel_bytes + word * 4, 4);
+    return v;
+  }
 };
 
-TextureLayout Layout(uint32_t format, uint32_t width, uint32_t height, bool tiled, uint32_t endian) {
+// pitch_field 0: whole tiles of the width.
+TextureLayout Layout(uint32_t format, uint32_t width, uint32_t height, bool tiled, uint32_t endian,
+                     uint32_t pitch_field = 0) {
   TextureFetchFields f;
   f.type = 2;
   f.format = format;
   f.width = width;
   f.height = height;
   f.tiled = tiled;
-  f.pitch_field = (width + 31) / 32;
+  f.pitch_field = pitch_field ? pitch_field : (width + 31) / 32;
   f.base_address = kBase;
   f.endian = endian;
   return ComputeTextureLayout(f, *FindTextureFormat(format));
@@ -153,11 +162,8 @@ TEST_P(TiledUpload, RedAndBlueAreExchangedAfterTheEndianSwap) {
   ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
   ASSERT_EQ(copies.size(), 1u);
   for (uint32_t y = 0; y < 8; ++y)
-    for (uint32_t x = 0; x < 100; ++x) {
-      uint32_t v;
-      std::memcpy(&v, fx.upload.get() + copies[0].offset + y * copies[0].row_pitch + x * 4, 4);
-      ASSERT_EQ(v, SwapRedBlue(TexelValue(x, y))) << x << "," << y;
-    }
+    for (uint32_t x = 0; x < 100; ++x)
+      ASSERT_EQ(fx.Uploaded(copies[0], x, y, 4), SwapRedBlue(TexelValue(x, y))) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(EndianModes, TiledUpload, testing::Values(0u, 1u, 2u, 3u));
@@ -174,16 +180,7 @@ class WideTiledUpload : public testing::TestWithParam<WideTiledCase> {};
 TEST_P(WideTiledUpload, BlocksUntiledAndEveryWordSwapped) {
   const WideTiledCase& p = GetParam();
   UploadFixture fx;
-  TextureFetchFields f;
-  f.type = 2;
-  f.format = p.format;
-  f.width = p.width;
-  f.height = p.height;
-  f.tiled = true;
-  f.pitch_field = p.pitch_field;
-  f.base_address = kBase;
-  f.endian = p.endian;
-  const TextureLayout layout = ComputeTextureLayout(f, *FindTextureFormat(p.format));
+  const TextureLayout layout = Layout(p.format, p.width, p.height, true, p.endian, p.pitch_field);
   const TextureLevel& level = layout.levels[0];
   const uint32_t B = layout.format->bytes;
   auto byte_of = [](uint32_t x, uint32_t y, uint32_t i) {
@@ -199,10 +196,10 @@ TEST_P(WideTiledUpload, BlocksUntiledAndEveryWordSwapped) {
   for (uint32_t y = 0; y < level.height; ++y)
     for (uint32_t x = 0; x < level.width; ++x)
       for (uint32_t word = 0; word < B / 4; ++word) {
-        uint32_t stored = 0, out = 0;
+        uint32_t stored = 0;
         for (uint32_t i = 0; i < 4; ++i) stored |= uint32_t{byte_of(x, y, word * 4 + i)} << (8 * i);
-        std::memcpy(&out, fx.upload.get() + copies[0].offset + y * copies[0].row_pitch + x * B + word * 4, 4);
-        ASSERT_EQ(out, GpuEndianSwap(stored, p.endian)) << x << "," << y << " word " << word;
+        ASSERT_EQ(fx.Uploaded(copies[0], x, y, B, word), GpuEndianSwap(stored, p.endian))
+            << x << "," << y << " word " << word;
       }
 }
 
@@ -225,11 +222,9 @@ TEST(TextureUpload, Tiled565TexelsAreFoundThroughTheTilingAndConverted) {
   ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
   ASSERT_EQ(copies.size(), 1u);
   for (uint32_t y = 0; y < 33; ++y)
-    for (uint32_t x = 0; x < 70; ++x) {
-      uint32_t out;
-      std::memcpy(&out, fx.upload.get() + copies[0].offset + y * copies[0].row_pitch + x * 4, 4);
-      ASSERT_EQ(out, Rgb565ToRgba8(static_cast<uint16_t>(x * 33 + y * 2047))) << x << "," << y;
-    }
+    for (uint32_t x = 0; x < 70; ++x)
+      ASSERT_EQ(fx.Uploaded(copies[0], x, y, 4), Rgb565ToRgba8(static_cast<uint16_t>(x * 33 + y * 2047)))
+          << x << "," << y;
 }
 
 TEST(TextureUpload, PackedLevelsReadTheirOffsetsInTheTail) {

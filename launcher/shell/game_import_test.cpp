@@ -21,6 +21,20 @@ std::string ReadImageFile(iso::XboxImage& image, const iso::File& file) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Two disc names, "É" and "é" before `rest`, in the code page disc names are
+// read in: distinct on the disc, one name for Windows. False for a code page
+// without them.
+bool NamesDifferingInCaseBeyondAscii(const std::string& rest, std::string* upper, std::string* lower) {
+  if (GetACP() == CP_UTF8) {
+    *upper = "\xC3\x89" + rest, *lower = "\xC3\xA9" + rest;
+  } else if (GetACP() == 1252) {
+    *upper = "\xC9" + rest, *lower = "\xE9" + rest;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 TEST_F(IsoWatcherTest, DroppedImageOfGameABecomesItsGameFolderByteForByte) {
   const auto image_path = WriteGame(DropFolder() / L"whatever name.iso");
   watcher_->SetWanted("vosk12", true);
@@ -117,11 +131,7 @@ TEST_F(IsoWatcherTest, AFailedWriteLeavesNoGameFolderAndNoPart) {
   // beyond ASCII: distinct on the disc, one name for Windows, so the file in
   // the folder cannot be written.
   std::string upper, lower;
-  if (GetACP() == CP_UTF8) {
-    upper = "\xC3\x89" "data", lower = "\xC3\xA9" "data";
-  } else if (GetACP() == 1252) {
-    upper = "\xC9" "data", lower = "\xE9" "data";
-  } else {
+  if (!NamesDifferingInCaseBeyondAscii("data", &upper, &lower)) {
     GTEST_SKIP() << "code page " << GetACP();
   }
   XdvdfsWriter writer;
@@ -144,11 +154,7 @@ TEST_F(IsoWatcherTest, TwoFilesWithOneWindowsNameFailInsteadOfOverwritingEachOth
   // Two files whose names differ only in the case of a letter beyond ASCII:
   // the second must not silently replace the first in the game folder.
   std::string upper, lower;
-  if (GetACP() == CP_UTF8) {
-    upper = "\xC3\x89" "data.bin", lower = "\xC3\xA9" "data.bin";
-  } else if (GetACP() == 1252) {
-    upper = "\xC9" "data.bin", lower = "\xE9" "data.bin";
-  } else {
+  if (!NamesDifferingInCaseBeyondAscii("data.bin", &upper, &lower)) {
     GTEST_SKIP() << "code page " << GetACP();
   }
   XdvdfsWriter writer;
