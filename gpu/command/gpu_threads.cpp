@@ -7,6 +7,7 @@
 
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_register_file.h"
+#include "gpu/command/graphics_interrupt.h"
 #include "gpu/command/pm4_executor.h"
 #include "runtime/guest_memory.h"
 #include "runtime/kernel/guest_call.h"
@@ -108,20 +109,4 @@ void VblankThread(PPCContext& context) {
     if (now < deadline) SleepUntil(timer, now, deadline);
     if (cp.interrupt_callback.load(std::memory_order_acquire) != 0) CallGraphicsInterrupt(context, 0, 0);
   }
-}
-
-void CallGraphicsInterrupt(PPCContext& context, uint32_t source, uint8_t processor) {
-  CommandProcessor& cp = TheCommandProcessor();
-  EnterCriticalSection(&cp.interrupt_mutex);
-  const uint32_t callback = cp.interrupt_callback.load(std::memory_order_acquire);
-  if (callback != 0) {
-    // The callback reads which processor it interrupts from the thread's
-    // processor control region.
-    uint8_t* processor_byte = GuestToHost(static_cast<uint32_t>(context.r13) + 0x10C);
-    const uint8_t saved = *processor_byte;
-    *processor_byte = processor;
-    GuestCall(context, callback, {source, cp.interrupt_context.load(std::memory_order_acquire)});
-    *processor_byte = saved;
-  }
-  LeaveCriticalSection(&cp.interrupt_mutex);
 }

@@ -42,8 +42,3 @@ class VblankSchedule {
   int64_t deadline_;
   int64_t period_ns_;
 };
-
-// Calls the game's interrupt callback (r3 = source: 0 vblank, 1 interrupt
-// packet; r4 = its context) under the interrupt mutex, with the guest's
-// processor number byte (r13 + 0x10C) set to `processor` for the call.
-void CallGraphicsInterrupt(PPCContext& context, uint32_t source, uint8_t processor);

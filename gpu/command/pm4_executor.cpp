@@ -5,7 +5,7 @@
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_memory_access.h"
 #include "gpu/command/gpu_register_file.h"
-#include "gpu/command/gpu_threads.h"
+#include "gpu/command/graphics_interrupt.h"
 #include "gpu/command/pm4_log.h"
 #include "gpu/command/pm4_waits.h"
 #include "gpu/video/renderer_entry.h"

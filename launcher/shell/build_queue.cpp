@@ -52,13 +52,6 @@ std::optional<std::string> BuildQueue::KitId(const std::string& game_id) const {
   return it->second;
 }
 
-std::string BuiltKitId(const std::filesystem::path& game_folder) {
-  std::ifstream in(game_folder / L"code" / L"version.txt");
-  std::string line;
-  if (!in || !std::getline(in, line)) return {};
-  return line;
-}
-
 bool BuildQueue::NeedsBuild(const std::string& game_id, const std::filesystem::path& game_folder) const {
   const std::optional<std::string> kit_id = KitId(game_id);
   if (!kit_id) return false;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/shell/build_host.h"
+
 // A game's build as the cards show it. Never queued: all cleared.
 struct BuildStatus {
   bool busy = false;     // queued or running
@@ -21,7 +23,7 @@ struct BuildStatus {
   std::string error;     // why the last build failed; empty otherwise
 };
 
-class BuildQueue {
+class BuildQueue : public BuildHost {
  public:
   BuildQueue() = default;
   ~BuildQueue();  // stops the worker when it still runs
@@ -35,23 +37,21 @@ class BuildQueue {
   void QueueBuild(const std::string& game_id);
   BuildStatus GetBuildStatus(const std::string& game_id) const;
   void SetBuildStatus(const std::string& game_id, bool busy, float progress, const std::string& text,
-                      const std::string& error);
+                      const std::string& error) override;
   // The most recently built game (last in, first out).
   std::optional<std::string> TakeBuiltGame();
   // Ends a running build and the worker, and returns after the worker ended.
   void StopBuilds();
 
   // For the build run (on the worker).
-  const std::filesystem::path& base_folder() const { return base_folder_; }
-  uint64_t payload_offset() const { return payload_offset_; }
-  std::optional<std::string> KitId(const std::string& game_id) const;
-  const std::atomic<bool>& stop_flag() const { return stop_; }
+  const std::filesystem::path& base_folder() const override { return base_folder_; }
+  uint64_t payload_offset() const override { return payload_offset_; }
+  std::optional<std::string> KitId(const std::string& game_id) const override;
+  const std::atomic<bool>& stop_flag() const override { return stop_; }
   bool worker_started() const { return worker_.joinable(); }
-  // Records the running tool and the job that holds it and its children;
-  // when the stop flag is already set they are ended at once.
-  void RecordRunningTool(void* job, void* process);
-  void ClearRunningTool();
-  void AddBuiltGame(const std::string& game_id);
+  void RecordRunningTool(void* job, void* process) override;
+  void ClearRunningTool() override;
+  void AddBuiltGame(const std::string& game_id) override;
 
  private:
   void Worker();
@@ -84,6 +84,3 @@ BuildStatus GetBuildStatus(const std::string& game_id);
 std::optional<std::string> TakeBuiltGame();
 void StopBuilds();
 
-// The first line of code\version.txt in the game folder; empty when the file
-// is missing or unreadable.
-std::string BuiltKitId(const std::filesystem::path& game_folder);

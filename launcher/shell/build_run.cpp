@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "launcher/shell/build_queue.h"
+#include "launcher/shell/build_host.h"
 #include "launcher/shell/build_run_folders.h"
 #include "launcher/shell/build_run_tool.h"
 #include "launcher/shell/kit_reader.h"
@@ -13,7 +13,7 @@ namespace {
 
 // Unpacks the whole kit into kit_folder; the build's error, empty when the
 // unpacking completed or was stopped.
-std::string Unpack(const BuildQueue& queue, const std::filesystem::path& kit_folder, bool* complete) {
+std::string Unpack(const BuildHost& queue, const std::filesystem::path& kit_folder, bool* complete) {
   *complete = false;
   KitReader reader;
   if (!reader.Open(queue.base_folder() / L"kit.pak", queue.payload_offset())) return kBuildKitDamaged;
@@ -33,7 +33,7 @@ std::string Unpack(const BuildQueue& queue, const std::filesystem::path& kit_fol
 
 }  // namespace
 
-void BuildGame(BuildQueue& queue, const std::string& game_id) {
+void BuildGame(BuildHost& queue, const std::string& game_id) {
   queue.SetBuildStatus(game_id, true, 0, "Getting ready", {});
   const std::filesystem::path base = queue.base_folder();
   const std::filesystem::path kit_folder = base / L"kit.part";

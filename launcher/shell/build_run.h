@@ -3,14 +3,10 @@
 #pragma once
 #include <string>
 
-class BuildQueue;
+class BuildHost;
 
 // Called only by the build worker; returns when the build is over.
-void BuildGame(BuildQueue& queue, const std::string& game_id);
-
-// The job object the tool runs in (made once, kept until the process ends):
-// closing it with the launcher ends the tool and its children.
-void* BuildJob();
+void BuildGame(BuildHost& queue, const std::string& game_id);
 
 // Messages of a failed build.
 inline constexpr char kBuildWriteFailed[] = "A file couldn't be written. Is the drive full?";

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <fstream>
+
 #include "launcher/shell/game_import_files.h"
 
 bool RemoveTree(const std::filesystem::path& folder) { return RemoveTreeNoFollow(folder); }
@@ -13,4 +15,11 @@ void RemoveTreeWithRetries(const std::filesystem::path& folder) {
     if (RemoveTree(folder)) return;
     Sleep(100);
   }
+}
+
+std::string BuiltKitId(const std::filesystem::path& game_folder) {
+  std::ifstream in(game_folder / L"code" / L"version.txt");
+  std::string line;
+  if (!in || !std::getline(in, line)) return {};
+  return line;
 }

@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "launcher/shell/build_queue.h"
-#include "launcher/shell/build_run.h"
+#include "launcher/shell/build_host.h"
 #include "launcher/shell/build_run_output.h"
 #include "runtime/text_convert.h"
 
@@ -60,7 +59,7 @@ void* BuildJob() {
   return job;
 }
 
-ToolOutcome RunBuildTool(BuildQueue& queue, const std::string& game_id, const std::filesystem::path& tool,
+ToolOutcome RunBuildTool(BuildHost& queue, const std::string& game_id, const std::filesystem::path& tool,
                          const std::filesystem::path& kit_folder, const std::filesystem::path& game_folder) {
   ToolOutcome outcome;
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};

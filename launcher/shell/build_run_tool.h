@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <string>
 
-class BuildQueue;
+class BuildHost;
+
+// The job object the tool runs in (made once, kept until the process ends):
+// closing it with the launcher ends the tool and its children.
+void* BuildJob();
 
 struct ToolOutcome {
   bool started = false;
@@ -17,5 +21,5 @@ struct ToolOutcome {
 // Starts the tool (suspended, in the build job, recorded as the running
 // tool before it runs), publishes its "P " lines and waits for it. When the
 // tool has ended, children it left holding the pipe are ended with it.
-ToolOutcome RunBuildTool(BuildQueue& queue, const std::string& game_id, const std::filesystem::path& tool,
+ToolOutcome RunBuildTool(BuildHost& queue, const std::string& game_id, const std::filesystem::path& tool,
                          const std::filesystem::path& kit_folder, const std::filesystem::path& game_folder);

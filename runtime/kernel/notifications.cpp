@@ -1,5 +1,6 @@
 #include "runtime/kernel/notifications.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -10,7 +11,6 @@
 #include "runtime/guest_memory.h"
 #include "runtime/kernel/host_events.h"
 #include "runtime/log.h"
-#include "services/xam/user_state.h"
 
 namespace {
 
@@ -34,7 +34,16 @@ bool Interested(uint64_t mask, uint32_t id) { return (mask >> ((id >> 16) & 0x3F
 
 void SetListenerEvent(uint32_t handle, bool state) { SetEventByHandle(handle, state); }
 
+std::atomic<bool (*)()> g_signed_in_query{nullptr};
+
+bool SignedIn() {
+  bool (*query)() = g_signed_in_query.load(std::memory_order_acquire);
+  return query && query();
+}
+
 }  // namespace
+
+void SetSignedInQuery(bool (*query)()) { g_signed_in_query.store(query, std::memory_order_release); }
 
 void BroadcastNotification(uint32_t id, uint32_t parameter) {
   std::vector<uint32_t> reached;
@@ -58,7 +67,7 @@ GUEST_IMPORT(XamNotifyCreateListener) {
     std::lock_guard<std::mutex> lock(g_listener_mutex);
     NotificationListener& listener = g_listeners[handle];
     listener.mask = mask;
-    if (UserSignedIn() && (mask & 1)) {
+    if (SignedIn() && (mask & 1)) {
       listener.queue.push_back(Entry(kSigninChanged, 1));
       queued = true;
     }

@@ -12,6 +12,7 @@
 #include "runtime/log.h"
 #include "runtime/shared_data_dir.h"
 #include "runtime/text_convert.h"
+#include "runtime/kernel/notifications.h"
 #include "services/xam/local_profile_store.h"
 #include "services/xam/system_notifications.h"
 #include "services/xam/user_state.h"
@@ -33,6 +34,11 @@ std::string OnlineNameSetting() {
 }  // namespace
 
 bool UserSignedIn() { return g_signed_in.load(); }
+
+namespace {
+// New notification listeners ask the user's sign-in state through this.
+const bool g_signed_in_query_installed = (SetSignedInQuery(&UserSignedIn), true);
+}  // namespace
 
 const LocalProfile& UserProfile() {
   const LocalProfile& profile = GetLocalProfile();
