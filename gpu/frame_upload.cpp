@@ -1,6 +1,6 @@
 #include "gpu/frame_upload.h"
 
-#include "runtime/log.h"
+#include "runtime/log/log.h"
 
 void ReportUploadBufferFull(UploadArena& arena) {
   if (arena.full_logged) return;

@@ -1,6 +1,6 @@
 #include "gpu/log_once.h"
 
-#include "runtime/log.h"
+#include "runtime/log/log.h"
 
 namespace {
 

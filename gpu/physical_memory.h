@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/guest_memory.h"
+#include "runtime/memory/guest_memory.h"
 
 class PhysicalMemory {
  public:

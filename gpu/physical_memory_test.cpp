@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/physical_memory.h"
+#include "runtime/memory/physical_memory.h"
 #include "runtime/startup_steps.h"
 
 namespace {

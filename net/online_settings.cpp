@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "runtime/log.h"
+#include "runtime/log/log.h"
 
 namespace {
 

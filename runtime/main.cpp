@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "runtime/crash_handlers.h"
-#include "runtime/game_info.h"
-#include "runtime/log.h"
-#include "runtime/process_exit.h"
+#include "runtime/crash/crash_handlers.h"
+#include "runtime/binding/game_info.h"
+#include "runtime/log/log.h"
+#include "runtime/log/process_exit.h"
 #include "runtime/startup_steps.h"
-#include "runtime/text_convert.h"
-#include "runtime/wine_check.h"
+#include "runtime/log/text_convert.h"
+#include "runtime/log/wine_check.h"
 
 namespace {
 constexpr uint32_t kDefaultMainStack = 0x40000;

@@ -3,9 +3,9 @@
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/gpu_endian.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 
 void ReportUnallocatedPhysical(uint32_t cleared) {
   CommandProcessor& cp = TheCommandProcessor();

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
 
 constexpr uint32_t kGpuRegisterBase = 0x7FC80000;
 constexpr uint32_t kGpuRegisterCount = 0x8000;

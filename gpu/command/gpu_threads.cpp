@@ -9,11 +9,11 @@
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/command/graphics_interrupt.h"
 #include "gpu/command/pm4_executor.h"
-#include "runtime/guest_memory.h"
-#include "runtime/kernel/guest_call.h"
-#include "runtime/kernel/service_threads.h"
-#include "runtime/kernel/guest_time.h"
-#include "runtime/log.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/kernel/threads/guest_call.h"
+#include "runtime/kernel/threads/service_threads.h"
+#include "runtime/kernel/time/guest_time.h"
+#include "runtime/log/log.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002

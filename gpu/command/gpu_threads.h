@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/ppc_context.h"
+#include "runtime/binding/ppc_context.h"
 
 // Starts "gpu" and then "vblank", once per process; later calls return.
 void StartGpuThreads();

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "gpu/command/command_processor.h"
-#include "runtime/guest_memory.h"
-#include "runtime/kernel/guest_call.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/kernel/threads/guest_call.h"
 
 void CallGraphicsInterrupt(PPCContext& context, uint32_t source, uint8_t processor) {
   CommandProcessor& cp = TheCommandProcessor();

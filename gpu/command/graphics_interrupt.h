@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/ppc_context.h"
+#include "runtime/binding/ppc_context.h"
 
 // Calls the game's interrupt callback (r3 = source: 0 vblank, 1 interrupt
 // packet; r4 = its context) under the interrupt mutex, with the guest's

@@ -9,9 +9,9 @@
 #include "gpu/command/pm4_log.h"
 #include "gpu/command/pm4_waits.h"
 #include "gpu/video/renderer_entry.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 
 uint32_t ConstantBaseRegister(uint32_t type) {
   static constexpr uint32_t kBases[5] = {0x4000, 0x4800, 0x4900, 0x4908, 0x2000};

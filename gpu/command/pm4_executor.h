@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/ppc_context.h"
+#include "runtime/binding/ppc_context.h"
 
 // base: guest address of the buffer; start and count in dwords; ring_size
 // the ring's size in dwords (positions wrap modulo it) or 0 for a linear

@@ -7,8 +7,8 @@
 
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/command/pm4_executor.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
 #include "tests/support/pm4_stream.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_register_file.h"
-#include "runtime/log.h"
+#include "runtime/log/log.h"
 
 bool Pm4LogActive() {
   const CommandProcessor& cp = TheCommandProcessor();

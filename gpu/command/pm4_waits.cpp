@@ -7,8 +7,8 @@
 
 #include "gpu/command/gpu_memory_access.h"
 #include "gpu/command/gpu_register_file.h"
-#include "runtime/kernel/guest_time.h"
-#include "runtime/log.h"
+#include "runtime/kernel/time/guest_time.h"
+#include "runtime/log/log.h"
 
 bool GpuCompare(uint32_t function, uint32_t v, uint32_t r) {
   switch (function & 7) {

@@ -3,11 +3,11 @@
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_threads.h"
 #include "gpu/d3d_hooks/d3d_hooks.h"
-#include "runtime/guest_arg.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_import.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/binding/guest_arg.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
 #include "tests/support/guest_scratch.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gpu/d3d_hooks/d3d_hooks.h"
-#include "runtime/game_binding.h"
+#include "runtime/binding/game_binding.h"
 
 namespace {
 constexpr D3dEntryRow kGameAEntries[kD3dEntryCount] = {

@@ -6,10 +6,10 @@
 
 #include "gpu/d3d_hooks/d3d_hooks.h"
 #include "gpu/d3d_hooks/d3d_switches.h"
-#include "runtime/game_binding.h"
-#include "runtime/guest_hook.h"
-#include "runtime/log.h"
-#include "runtime/unimplemented_imports.h"
+#include "runtime/binding/game_binding.h"
+#include "runtime/binding/guest_hook.h"
+#include "runtime/log/log.h"
+#include "runtime/binding/unimplemented_imports.h"
 
 D3dSwitches& D3dDiagnosticSwitches() {
   static D3dSwitches switches{std::getenv("VOSK_D3DTRACE") != nullptr,

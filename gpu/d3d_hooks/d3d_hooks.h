@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/ppc_context.h"
+#include "runtime/binding/ppc_context.h"
 
 constexpr int kD3dEntryCount = 101;
 

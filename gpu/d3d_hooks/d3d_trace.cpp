@@ -12,8 +12,8 @@
 #include "gpu/d3d_hooks/d3d_switches.h"
 #include "gpu/d3d_hooks/diagnostic_file.h"
 #include "gpu/d3d_hooks/d3d_trace_state.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 
 namespace {
 struct EntryStats {

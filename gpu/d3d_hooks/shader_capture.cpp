@@ -9,9 +9,9 @@
 
 #include "gpu/d3d_hooks/d3d_hooks.h"
 #include "gpu/d3d_hooks/diagnostic_file.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 
 namespace {
 constexpr uint32_t kHeaderBytes = 36;

@@ -7,7 +7,7 @@
 #include "gpu/edram/tiling_table.h"
 #include "gpu/gpu_endian.h"
 #include "gpu/shaders/region_fingerprint.h"
-#include "runtime/log.h"
+#include "runtime/log/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gpu/xxh3.h"
-#include "runtime/log.h"
+#include "runtime/log/log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gpu/gpu_endian.h"
 #include "gpu/shaders/texture_addressing.h"
 #include "gpu/shaders/texture_hash.h"
-#include "runtime/text_convert.h"
+#include "runtime/log/text_convert.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "gpu/d3d_hooks/d3d_hooks.h"
-#include "runtime/game_binding.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/binding/game_binding.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 #include "runtime/startup_steps.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Game B's imports that answer a fixed value, without logging or counting.
-#include "runtime/guest_import.h"
+#include "runtime/binding/guest_import.h"
 
 GUEST_IMPORT(XGetLanguage) { ctx.r3 = 1; }
 GUEST_IMPORT(XGetGameRegion) { ctx.r3 = 0xFF; }

@@ -1,4 +1,4 @@
-#include "runtime/game_info.h"
+#include "runtime/binding/game_info.h"
 
 const GameInfo& ThisGame() {
   static const GameInfo info{"Dravik KRL 12 recomp runtime", "dravik12.log", "dravik12"};

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
-#include "runtime/xex_imports.h"
-#include "runtime/xex_services.h"
+#include "runtime/image/xex_imports.h"
+#include "runtime/image/xex_services.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "runtime/call_original.h"
-#include "runtime/game_binding.h"
-#include "runtime/guest_import.h"
-#include "runtime/host_table.h"
-#include "runtime/unimplemented_imports.h"
+#include "runtime/binding/call_original.h"
+#include "runtime/binding/game_binding.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/binding/host_table.h"
+#include "runtime/binding/unimplemented_imports.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Game A's counted stubs whose answer differs in the game-B build.
-#include "runtime/guest_import.h"
-#include "runtime/unimplemented_imports.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/binding/unimplemented_imports.h"
 
 GUEST_IMPORT(HidReadKeys) { ReportUnimplementedImport(ctx, "HidReadKeys"); }
 GUEST_IMPORT(XGetGameRegion) { ReportUnimplementedImport(ctx, "XGetGameRegion"); }

@@ -1,6 +1,6 @@
 // Implementations the game can reach only by name (XexGetProcedureAddress);
 // the host table does not carry them.
-#include "runtime/xex_imports.h"
+#include "runtime/image/xex_imports.h"
 
 namespace {
 constexpr const char* kNames[] = {

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/shell/environment.h"
-#include "runtime/text_convert.h"
+#include "launcher/shell/settings/environment.h"
+#include "runtime/log/text_convert.h"
 
 namespace {
 

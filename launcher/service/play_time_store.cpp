@@ -9,7 +9,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "launcher/shell/data_folders.h"
+#include "launcher/shell/folders/data_folders.h"
 
 // The table is read from the file once per run, on first use, and written
 // back whole at every addition.

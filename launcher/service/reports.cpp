@@ -13,9 +13,9 @@
 
 #include "launcher/service/anonymize.h"
 #include "launcher/service/pc_description.h"
-#include "launcher/shell/data_folders.h"
+#include "launcher/shell/folders/data_folders.h"
 #include "launcher/shell/launcher_version.h"
-#include "runtime/text_convert.h"
+#include "runtime/log/text_convert.h"
 
 // Until the sender is built reports wait in the pending folder and the
 // relay's reachability stays unknown.

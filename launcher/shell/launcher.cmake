@@ -3,8 +3,8 @@
 # ui/ and goes into launcher.exe only.
 
 # Text conversions are shared with the host programs.
-target_sources(gv_launcher PRIVATE ${CMAKE_SOURCE_DIR}/runtime/text_convert.cpp
-               ${CMAKE_SOURCE_DIR}/runtime/wine_check.cpp)
+target_sources(gv_launcher PRIVATE ${CMAKE_SOURCE_DIR}/runtime/log/text_convert.cpp
+               ${CMAKE_SOURCE_DIR}/runtime/log/wine_check.cpp)
 # SDL's headers only (event numbers); gv_launcher does not link SDL.
 target_include_directories(gv_launcher PUBLIC ${DEPS}/sdl2/include/SDL2 ${DEPS}/sdl2/include)
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/game_entry.h"
-#include "launcher/shell/settings.h"
-#include "launcher/shell/whats_new.h"
+#include "launcher/shell/library/game_entry.h"
+#include "launcher/shell/settings/settings.h"
+#include "launcher/shell/library/whats_new.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

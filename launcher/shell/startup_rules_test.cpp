@@ -5,11 +5,11 @@
 #include <SDL_events.h>
 #include <gtest/gtest.h>
 
-#include "launcher/shell/base_folder.h"
-#include "launcher/shell/game_entry.h"
-#include "launcher/shell/input_filter.h"
-#include "launcher/shell/test_pad.h"
-#include "launcher/shell/undone_cleanup.h"
+#include "launcher/shell/folders/base_folder.h"
+#include "launcher/shell/library/game_entry.h"
+#include "launcher/shell/settings/input_filter.h"
+#include "launcher/shell/settings/test_pad.h"
+#include "launcher/shell/folders/undone_cleanup.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // ends start-up the way a failure of that step does; one that can't fail
 // logs that it is missing and start-up goes on.
 #pragma once
-#include "runtime/log.h"
-#include "runtime/process_exit.h"
+#include "runtime/log/log.h"
+#include "runtime/log/process_exit.h"
 
 [[noreturn]] inline void PendingStepFails(const char* what) {
   Log("%s: not built in this version", what);

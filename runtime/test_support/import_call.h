@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "runtime/guest_import.h"
-#include "runtime/guest_memory.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/memory/guest_memory.h"
 
 // Calls the import with r3, r4, ... set from args (lr := 0x82001234) and
 // returns the register file afterwards.

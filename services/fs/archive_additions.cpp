@@ -5,10 +5,10 @@
 #include <memory>
 #include <mutex>
 
-#include "runtime/log.h"
-#include "runtime/module_loader.h"
-#include "runtime/srw_lock.h"
-#include "runtime/text_convert.h"
+#include "runtime/log/log.h"
+#include "runtime/image/module_loader.h"
+#include "runtime/memory/srw_lock.h"
+#include "runtime/log/text_convert.h"
 #include "services/fs/guest_paths.h"
 #include "services/fs/preview_patch.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/guest_bytes.h"
+#include "runtime/memory/guest_bytes.h"
 #include "services/fs/archive_additions_format.h"
 #include "services/fs/file_mod_hooks.h"
 #include "services/fs/file_status.h"

@@ -4,12 +4,12 @@
 
 #include <mutex>
 
-#include "runtime/guest_arg.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_import.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
-#include "runtime/text_convert.h"
+#include "runtime/binding/guest_arg.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
+#include "runtime/log/text_convert.h"
 #include "services/fs/directory_listing.h"
 #include "services/fs/file_host_facts.h"
 #include "services/fs/file_open.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/guest_bytes.h"
+#include "runtime/memory/guest_bytes.h"
 
 namespace {
 void WriteTimes(uint8_t* out, const HostFileFacts& f) {

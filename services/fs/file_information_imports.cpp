@@ -5,11 +5,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "runtime/guest_arg.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_import.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/binding/guest_arg.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 #include "services/fs/file_host_facts.h"
 #include "services/fs/file_open.h"
 #include "services/fs/file_status.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/guest_bytes.h"
+#include "runtime/memory/guest_bytes.h"
 #include "services/fs/directory_listing.h"
 #include "services/fs/file_information.h"
 #include "services/fs/file_status.h"

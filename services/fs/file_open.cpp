@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/kernel/handle_table.h"
-#include "runtime/log.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/kernel/objects/handle_table.h"
+#include "runtime/log/log.h"
 #include "services/fs/archive_additions.h"
 #include "services/fs/file_status.h"
 #include "services/fs/guest_paths.h"

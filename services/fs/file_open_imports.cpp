@@ -1,5 +1,5 @@
 // NtCreateFile and NtOpenFile: both go to OpenFileWorker.
-#include "runtime/guest_import.h"
+#include "runtime/binding/guest_import.h"
 #include "services/fs/file_open.h"
 #include "services/fs/guest_call_args.h"
 

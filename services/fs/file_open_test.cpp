@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/kernel/handle_table.h"
+#include "runtime/kernel/objects/handle_table.h"
 #include "services/fs/file_status.h"
 #include "services/fs/kfile.h"
 #include "services/fs/test_support/fs_fixture.h"

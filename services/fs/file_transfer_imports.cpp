@@ -1,7 +1,7 @@
 // NtReadFile, NtWriteFile and the page-list forms NtReadFileScatter and
 // NtWriteFileGather: all go to TransferFile.
-#include "runtime/guest_arg.h"
-#include "runtime/guest_import.h"
+#include "runtime/binding/guest_arg.h"
+#include "runtime/binding/guest_import.h"
 #include "services/fs/file_open.h"
 #include "services/fs/file_status.h"
 #include "services/fs/file_transfers.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/kernel/guest_thread.h"
-#include "runtime/kernel/handle_table.h"
-#include "runtime/kernel/kernel_mutex.h"
-#include "runtime/log.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/kernel/threads/guest_thread.h"
+#include "runtime/kernel/objects/handle_table.h"
+#include "runtime/kernel/objects/kernel_mutex.h"
+#include "runtime/log/log.h"
 #include "services/fs/archive_additions.h"
 #include "services/fs/file_mod_hooks.h"
 #include "services/fs/file_open.h"

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <vector>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_import.h"
-#include "runtime/guest_memory.h"
-#include "runtime/text_convert.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/text_convert.h"
 #include "services/fs/guest_paths.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/run_program.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "runtime/kernel/guest_thread.h"
-#include "runtime/kernel/kernel_mutex.h"
-#include "runtime/kernel/kobject.h"
-#include "runtime/kernel/named_objects.h"
+#include "runtime/kernel/threads/guest_thread.h"
+#include "runtime/kernel/objects/kernel_mutex.h"
+#include "runtime/kernel/objects/kobject.h"
+#include "runtime/kernel/objects/named_objects.h"
 #include "services/fs/file_status.h"
 #include "services/fs/file_transfers.h"
 #include "services/fs/test_support/fs_fixture.h"

@@ -1,10 +1,10 @@
 // The ninth argument of a guest call: the u32 on the guest stack at r1 + 84
 // (0 when that address is outside guest memory).
 #pragma once
-#include "runtime/guest_arg.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/ppc_context.h"
+#include "runtime/binding/guest_arg.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/binding/ppc_context.h"
 
 inline uint32_t NinthGuestArgument(const PPCContext& ctx) {
   const uint64_t at = GuestArg32(ctx.r1) + 84ull;

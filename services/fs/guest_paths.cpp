@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "runtime/log.h"
-#include "runtime/process_exit.h"
-#include "runtime/srw_lock.h"
-#include "runtime/text_convert.h"
+#include "runtime/log/log.h"
+#include "runtime/log/process_exit.h"
+#include "runtime/memory/srw_lock.h"
+#include "runtime/log/text_convert.h"
 #include "services/fs/guest_devices.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // paths, kept in the link list of the guest paths. Both always succeed.
 #include <string>
 
-#include "runtime/guest_arg.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_import.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/binding/guest_arg.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 #include "services/fs/guest_paths.h"
 
 namespace {

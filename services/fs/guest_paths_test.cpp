@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
 #include "runtime/startup_steps.h"
 #include "runtime/test_support/console_capture.h"
 #include "runtime/test_support/import_call.h"
-#include "runtime/text_convert.h"
+#include "runtime/log/text_convert.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "runtime/kernel/handle_table.h"
+#include "runtime/kernel/objects/handle_table.h"
 
 KFile::~KFile() {
   if (host_handle != INVALID_HANDLE_VALUE) CloseHandle(host_handle);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kernel/kobject.h"
-#include "runtime/srw_lock.h"
+#include "runtime/kernel/objects/kobject.h"
+#include "runtime/memory/srw_lock.h"
 #include "services/fs/archive_additions_format.h"
 
 // An addition found for a disc archive; lives for the rest of the process.

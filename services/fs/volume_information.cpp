@@ -6,10 +6,10 @@
 #include <mutex>
 #include <cstring>
 
-#include "runtime/guest_arg.h"
-#include "runtime/guest_import.h"
-#include "runtime/guest_memory.h"
-#include "runtime/log.h"
+#include "runtime/binding/guest_arg.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/log.h"
 #include "services/fs/file_information.h"
 #include "services/fs/file_open.h"
 #include "services/fs/file_status.h"

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/call_indirect.h"
-#include "runtime/guest_memory.h"
-#include "runtime/guest_module.h"
-#include "runtime/log.h"
-#include "runtime/process_exit.h"
+#include "runtime/binding/call_indirect.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/image/guest_module.h"
+#include "runtime/log/log.h"
+#include "runtime/log/process_exit.h"
 #include "runtime/startup_steps.h"
 #include "tests/standin_game/standin_layout.h"
 

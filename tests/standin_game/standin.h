@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/binding_list.h"
-#include "runtime/ppc_context.h"
+#include "runtime/binding/binding_list.h"
+#include "runtime/binding/ppc_context.h"
 #include "tests/standin_game/standin_layout.h"
 
 namespace standin {

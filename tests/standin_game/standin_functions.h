@@ -1,5 +1,5 @@
 #pragma once
-#include "runtime/ppc_context.h"
+#include "runtime/binding/ppc_context.h"
 
 namespace standin {
 constexpr uint64_t kNoScenarioAnswer = 0xC0DE0000;

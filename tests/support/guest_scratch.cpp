@@ -4,9 +4,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_import.h"
-#include "runtime/guest_memory.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/binding/guest_import.h"
+#include "runtime/memory/guest_memory.h"
 #include "runtime/startup_steps.h"
 
 namespace testkit {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/ppc_context.h"
+#include "runtime/binding/ppc_context.h"
 
 namespace testkit {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "runtime/log.h"
+#include "runtime/log/log.h"
 
 namespace testkit {
 

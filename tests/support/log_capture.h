@@ -1,4 +1,4 @@
-// Captures the console copy of the host log (runtime/log.h) written during
+// Captures the console copy of the host log (runtime/log/log.h) written during
 // the object's life, for in-process tests of log lines.
 #pragma once
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include "gpu/command/command_processor.h"
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/video/renderer_calls_standin.h"
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/physical_memory.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/memory/physical_memory.h"
 #include "runtime/startup_steps.h"
 
 namespace pm4test {

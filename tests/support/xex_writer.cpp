@@ -5,8 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/xex_sha1.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/image/xex_sha1.h"
 
 namespace testkit {
 namespace {

@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "gpu/d3d_hooks/d3d_hooks.h"
-#include "runtime/game_binding.h"
-#include "runtime/guest_memory.h"
-#include "runtime/host_table.h"
+#include "runtime/binding/game_binding.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/binding/host_table.h"
 #include "runtime/startup_steps.h"
 #include "tests/standin_game/standin_layout.h"
 #include "tests/support/guest_scratch.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/shell/build_queue.h"
+#include "launcher/shell/build/build_queue.h"
 #include "tests/support/kit_writer.h"
 #include "tests/support/run_program.h"
 

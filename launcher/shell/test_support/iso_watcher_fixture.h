@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "launcher/shell/iso_watcher.h"
+#include "launcher/shell/import/iso_watcher.h"
 #include "tests/support/run_program.h"
 #include "tests/support/title_xex.h"
 #include "tests/support/xdvdfs_writer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/xbox_image.h"
+#include "launcher/shell/disc/xbox_image.h"
 #include "tests/support/run_program.h"
 #include "tests/support/title_xex.h"
 #include "tests/support/xdvdfs_writer.h"

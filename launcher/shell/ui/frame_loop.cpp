@@ -10,17 +10,17 @@
 #include "launcher/online/cloud_saves.h"
 #include "launcher/service/play_time_store.h"
 #include "launcher/service/reviews.h"
-#include "launcher/shell/build_queue.h"
-#include "launcher/shell/disc_watcher.h"
-#include "launcher/shell/game_folders.h"
-#include "launcher/shell/input_filter.h"
-#include "launcher/shell/play_time.h"
+#include "launcher/shell/build/build_queue.h"
+#include "launcher/shell/import/disc_watcher.h"
+#include "launcher/shell/library/game_folders.h"
+#include "launcher/shell/settings/input_filter.h"
+#include "launcher/shell/library/play_time.h"
 #include "launcher/shell/ui/cover_textures.h"
 #include "launcher/shell/ui/game_run.h"
 #include "launcher/shell/ui/launcher_window.h"
 #include "launcher/shell/ui/on_screen_keyboard.h"
 #include "launcher/shell/ui/test_pad_device.h"
-#include "runtime/text_convert.h"
+#include "runtime/log/text_convert.h"
 
 namespace {
 

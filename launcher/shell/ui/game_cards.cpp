@@ -10,7 +10,7 @@
 #include "launcher/online/cloud_saves.h"
 #include "launcher/service/presence.h"
 #include "launcher/service/reviews.h"
-#include "launcher/shell/card_text.h"
+#include "launcher/shell/library/card_text.h"
 #include "launcher/shell/ui/game_run.h"
 #include "launcher/shell/ui/stars.h"
 

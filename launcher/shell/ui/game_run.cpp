@@ -10,11 +10,11 @@
 #include "launcher/online/cloud_saves.h"
 #include "launcher/service/play_time_store.h"
 #include "launcher/service/presence.h"
-#include "launcher/shell/game_end.h"
-#include "launcher/shell/game_environment.h"
-#include "launcher/shell/game_folders.h"
-#include "launcher/shell/play_time.h"
-#include "runtime/wine_check.h"
+#include "launcher/shell/library/game_end.h"
+#include "launcher/shell/library/game_environment.h"
+#include "launcher/shell/library/game_folders.h"
+#include "launcher/shell/library/play_time.h"
+#include "runtime/log/wine_check.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <imgui_impl_sdl2.h>
 #include <imgui_impl_sdlrenderer2.h>
 
-#include "launcher/shell/first_existing_path.h"
-#include "runtime/text_convert.h"
+#include "launcher/shell/folders/first_existing_path.h"
+#include "runtime/log/text_convert.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <imgui.h>
 
-#include "launcher/shell/disc_watcher.h"
+#include "launcher/shell/import/disc_watcher.h"
 #include "launcher/shell/ui/game_cards.h"
 #include "launcher/shell/ui/header_row.h"
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "launcher/shell/test_pad.h"
+#include "launcher/shell/settings/test_pad.h"
 
 void OpenTestPad(LauncherState& state) {
   int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, kTestPadButtons, 0);

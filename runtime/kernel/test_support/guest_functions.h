@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "runtime/call_indirect.h"
-#include "runtime/guest_memory.h"
-#include "runtime/guest_module.h"
-#include "runtime/kernel/thread_block.h"
+#include "runtime/binding/call_indirect.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/image/guest_module.h"
+#include "runtime/kernel/threads/thread_block.h"
 
 namespace kerneltest {
 

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/kernel/guest_thread.h"
-#include "runtime/kernel/kernel_mutex.h"
-#include "runtime/kernel/kobject.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/kernel/threads/guest_thread.h"
+#include "runtime/kernel/objects/kernel_mutex.h"
+#include "runtime/kernel/objects/kobject.h"
 #include "runtime/startup_steps.h"
 
 namespace kerneltest {

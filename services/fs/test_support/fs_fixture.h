@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/kernel/handle_table.h"
-#include "runtime/text_convert.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/kernel/objects/handle_table.h"
+#include "runtime/log/text_convert.h"
 #include "services/fs/archive_additions.h"
 #include "services/fs/guest_paths.h"
 #include "tests/support/guest_scratch.h"

@@ -14,16 +14,16 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/guest_bytes.h"
-#include "runtime/guest_memory.h"
-#include "runtime/process_exit.h"
-#include "runtime/text_convert.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/log/process_exit.h"
+#include "runtime/log/text_convert.h"
 #include "services/fs/guest_paths.h"
 #include "services/profile_format/package_meta.h"
-#include "services/xam/content_messages.h"
-#include "services/xam/content_store.h"
-#include "services/xam/local_profile_store.h"
-#include "services/xam/system_notifications.h"
+#include "services/xam/content/content_messages.h"
+#include "services/xam/content/content_store.h"
+#include "services/xam/user/local_profile_store.h"
+#include "services/xam/user/system_notifications.h"
 #include "tests/support/guest_scratch.h"
 
 namespace {

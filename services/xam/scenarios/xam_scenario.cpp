@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/process_exit.h"
+#include "runtime/log/process_exit.h"
 #include "services/fs/transfers_in_progress.h"
-#include "services/xam/input_merge.h"
-#include "services/xam/quit_prompt.h"
-#include "services/xam/remote_control.h"
+#include "services/xam/input/input_merge.h"
+#include "services/xam/input/quit_prompt.h"
+#include "services/xam/remote/remote_control.h"
 
 namespace {
 

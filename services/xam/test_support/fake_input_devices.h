@@ -4,8 +4,8 @@
 #include <atomic>
 #include <set>
 
-#include "services/xam/input_devices.h"
-#include "services/xam/input_scripted_presses.h"
+#include "services/xam/input/input_devices.h"
+#include "services/xam/input/input_scripted_presses.h"
 
 class FakeInputDevices : public InputDevices {
  public:

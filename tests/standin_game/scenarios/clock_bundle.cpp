@@ -2,7 +2,7 @@
 // image's KeTimeStampBundle import slot to the bundle, which the host's
 // "clock" thread keeps current. The entry reads the interrupt time and tick
 // count, delays 50 ms and reads them again.
-#include "runtime/guest_bytes.h"
+#include "runtime/memory/guest_bytes.h"
 #include "tests/standin_game/standin.h"
 
 STANDIN_SCENARIO(clock_bundle) {

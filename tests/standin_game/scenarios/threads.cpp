@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "runtime/guest_bytes.h"
+#include "runtime/memory/guest_bytes.h"
 #include "tests/standin_game/standin.h"
 
 namespace {

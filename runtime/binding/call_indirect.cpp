@@ -1,0 +1,78 @@
+#include "runtime/binding/call_indirect.h"
+
+#include "runtime/binding/guest_call_trace.h"
+#include "runtime/image/guest_module.h"
+#include "runtime/log/log.h"
+
+namespace {
+[[gnu::always_inline]] inline PPCFunc* Lookup(const uint8_t* base, uint32_t a) {
+  if (a & 3) return nullptr;
+  for (const GuestModule& m : GuestModules()) {
+    const uint32_t offset = a - m.code_base;
+    if (offset < m.code_size && m.loaded.load(std::memory_order_acquire)) {
+      PPCFunc* f;
+      __builtin_memcpy(&f, base + m.FunctionTable() + uint64_t{offset} * 2, sizeof(f));
+      return f;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+PPCFunc* FindGuestFunctionIn(const uint8_t* base, uint32_t a) { return Lookup(base, a); }
+
+namespace {
+[[noreturn, gnu::noinline, gnu::cold]] void BadIndirectCall(PPCContext& ctx, uint32_t target) {
+  Log("indirect call to %08X (lr %08llX): no recompiled function there", target,
+      static_cast<unsigned long long>(ctx.lr));
+  RecordEvent("bad indirect call", target, static_cast<uint32_t>(ctx.lr));
+  __builtin_trap();  // illegal instruction; the crash report follows
+}
+
+// The trace switches, read once when the program starts (the environment is
+// the process's own from then on); one flag keeps the untraced path short.
+const uint32_t g_trace_address = TraceAddress();
+const std::vector<TraceLrRange>* const g_trace_lr = TraceLrRanges();
+const bool g_tracing = g_trace_address != 0 || g_trace_lr != nullptr;
+
+[[gnu::noinline]] void TracedCall(PPCContext& ctx, uint8_t* base, uint32_t target, PPCFunc* f) {
+  if (target == g_trace_address) TraceCall(ctx, base, target);
+  if (g_trace_lr) {
+    const uint32_t lr = static_cast<uint32_t>(ctx.lr);
+    for (const TraceLrRange& r : *g_trace_lr) {
+      if (r.low <= lr && lr <= r.high) {
+        const uint32_t r3 = static_cast<uint32_t>(ctx.r3);
+        const uint32_t r4 = static_cast<uint32_t>(ctx.r4);
+        f(ctx, base);
+        Log("tracelr %08X: %08X(%08X, %08X) -> %08X", lr, target, r3, r4,
+            static_cast<uint32_t>(ctx.r3));
+        return;
+      }
+    }
+  }
+  f(ctx, base);
+}
+
+// The event for a thread without a fast ring yet, and the traced calls.
+[[gnu::noinline]] void SlowCall(PPCContext& ctx, uint8_t* base, uint32_t target, PPCFunc* f) {
+  RecordEvent("indirect call", target, static_cast<uint32_t>(ctx.lr));
+  if (g_tracing) return TracedCall(ctx, base, target, f);
+  return f(ctx, base);
+}
+
+[[gnu::noinline]] void NotRecompiled(PPCContext& ctx, uint8_t* base, uint32_t target) {
+  if (CallHostThunk(ctx, base, target)) return;
+  BadIndirectCall(ctx, target);
+}
+}  // namespace
+
+// The common path calls nothing before the body, so it needs no stack frame
+// and ends in a jump to the body; every other case is a call of its own.
+void VoskCallIndirect(PPCContext& ctx, uint8_t* base, uint32_t target) {
+  PPCFunc* f = Lookup(base, target);
+  if (!f) [[unlikely]] return NotRecompiled(ctx, base, target);
+  EventRing* ring = CurrentEventRingFast();
+  if (!ring || g_tracing) [[unlikely]] return SlowCall(ctx, base, target, f);
+  RecordEventIn(*ring, "indirect call", target, static_cast<uint32_t>(ctx.lr));
+  return f(ctx, base);
+}

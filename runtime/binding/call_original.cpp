@@ -1,0 +1,3 @@
+#include "runtime/binding/call_original.h"
+
+const void* const* g_s_code = nullptr;

@@ -1,3 +1,0 @@
-#include "runtime/call_original.h"
-
-const void* const* g_s_code = nullptr;

@@ -1,6 +1,0 @@
-#include "runtime/kernel/kernel_mutex.h"
-
-constinit kernel::HostMutex KernelMutex;
-constinit kernel::HostConditionVariable KernelCondition;
-
-void NotifyKernelWaiters() { KernelCondition.notify_all(); }

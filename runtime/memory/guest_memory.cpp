@@ -1,0 +1,36 @@
+// The process's one guest reservation and its accessors.
+#include "runtime/memory/guest_memory.h"
+
+#include "runtime/memory/guest_address_space.h"
+#include "runtime/startup_steps.h"
+
+namespace {
+// Written once by ReserveGuestMemory on the main thread before any guest
+// code runs; read-only afterwards.
+GuestSpace g_space;
+}  // namespace
+
+bool ReserveGuestMemory() {
+  if (g_space.base) return true;
+  g_space = ReserveGuestSpace(ReservationMode::kAliasedWindowsIfPossible);
+  return g_space.base != nullptr;
+}
+
+uint8_t* GuestBase() { return g_space.base; }
+bool PhysicalWindowsAliased() { return g_space.aliased; }
+
+bool GuestRangeValid(uint64_t guest_address, uint64_t size) {
+  return guest_address <= kGuestReservationSize && size <= kGuestReservationSize - guest_address;
+}
+
+bool GuestRangeCommitted(uint64_t guest_address, uint64_t size) {
+  return GuestSpaceCommitted(g_space, guest_address, size);
+}
+
+bool CommitGuestMemory(uint32_t guest_address, uint32_t size) {
+  return CommitGuestSpace(g_space, guest_address, size);
+}
+
+void DecommitGuestMemory(uint32_t guest_address, uint32_t size) {
+  DecommitGuestSpace(g_space, guest_address, size);
+}
