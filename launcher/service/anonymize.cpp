@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/shell/settings/environment.h"
+#include "launcher/shell/folders/environment.h"
 #include "runtime/log/text_convert.h"
 
 namespace {

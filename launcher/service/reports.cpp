@@ -14,7 +14,7 @@
 #include "launcher/service/anonymize.h"
 #include "launcher/service/pc_description.h"
 #include "launcher/shell/folders/data_folders.h"
-#include "launcher/shell/launcher_version.h"
+#include "launcher/shell/library/launcher_version.h"
 #include "runtime/log/text_convert.h"
 
 // Until the sender is built reports wait in the pending folder and the

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "launcher/shell/settings/environment.h"
+#include "launcher/shell/folders/environment.h"
 #include "runtime/log/text_convert.h"
 
 std::filesystem::path DataFolderFor(const std::optional<std::string>& launcher_data,

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/shell/settings/environment.h"
+#include "launcher/shell/folders/environment.h"
 #include "launcher/shell/test_support/scoped_env.h"
 
 namespace {

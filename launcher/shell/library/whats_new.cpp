@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "launcher/shell/launcher_version.h"
+#include "launcher/shell/library/launcher_version.h"
 #include "runtime/log/text_convert.h"
 
 const std::vector<ReleaseNotes>& ReleaseNotesTable() {

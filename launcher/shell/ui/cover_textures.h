@@ -2,7 +2,7 @@
 #pragma once
 #include <filesystem>
 
-#include "launcher/shell/launcher_state.h"
+#include "launcher/shell/ui/launcher_state.h"
 
 void LoadCoverTextures(std::array<GameEntry, kGameCount>& games,
                        const std::filesystem::path& base_folder, SDL_Renderer* renderer);

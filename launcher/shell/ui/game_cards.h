@@ -1,5 +1,5 @@
 // The two game cards inside the launcher window.
 #pragma once
-#include "launcher/shell/launcher_state.h"
+#include "launcher/shell/ui/launcher_state.h"
 
 void DrawGameCards(LauncherState& state);

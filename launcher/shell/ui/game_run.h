@@ -1,6 +1,6 @@
 // Playing a game: its start from a card and the judgement of its end.
 #pragma once
-#include "launcher/shell/launcher_state.h"
+#include "launcher/shell/ui/launcher_state.h"
 
 // Starts the card's game (the card's Play button).
 void StartGame(LauncherState& state, int index);

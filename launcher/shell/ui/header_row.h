@@ -1,6 +1,6 @@
 // The header row and the popups. The row leaves the ui font at size 22
 // pushed; the footer line pops it.
 #pragma once
-#include "launcher/shell/launcher_state.h"
+#include "launcher/shell/ui/launcher_state.h"
 
 void DrawHeaderRow(LauncherState& state);

@@ -1,6 +1,6 @@
 // Dear ImGui for the launcher window: context, fonts, style and backends.
 #pragma once
-#include "launcher/shell/launcher_state.h"
+#include "launcher/shell/ui/launcher_state.h"
 
 // No settings file; keyboard and gamepad navigation unless no_input.
 void CreateImGuiContext(bool no_input);

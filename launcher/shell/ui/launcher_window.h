@@ -1,7 +1,7 @@
 // One frame of the launcher window: background, title, cards, header row,
 // popups and the footer line, laid out in design units of 1280 x 800.
 #pragma once
-#include "launcher/shell/launcher_state.h"
+#include "launcher/shell/ui/launcher_state.h"
 
 // Builds the frame's widgets between ImGui::NewFrame and ImGui::Render.
 void DrawLauncherWindow(LauncherState& state);

@@ -1,6 +1,6 @@
 // The virtual game controller of the LAUNCHER_TEST_PAD hook.
 #pragma once
-#include "launcher/shell/launcher_state.h"
+#include "launcher/shell/ui/launcher_state.h"
 
 // Attaches and opens the pad for state.test_pad_buttons.
 void OpenTestPad(LauncherState& state);

@@ -1,4 +1,4 @@
-#include "launcher/shell/settings/environment.h"
+#include "launcher/shell/folders/environment.h"
 
 #include <windows.h>
 
