@@ -1,0 +1,55 @@
+// Rebuilding archives of the format in archive.h in memory: entries to add
+// or replace, the table writer, and the layout of a whole archive after a
+// template (normally the archive being rebuilt).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launcher/addons/archive/archive.h"
+
+namespace addons {
+
+// An entry to write: the fields of Entry (the offset is assigned by the
+// writer) and its payload exactly as stored (a zlib stream when flags bit 0
+// is set); stored_size is the payload's length.
+struct NewEntry : Entry {
+  std::string payload;
+};
+
+// Widths of a written table's fields, in the order of header bytes 33..37.
+struct TableWidths {
+  uint8_t tag_index = 0;
+  uint8_t key = kKeyWidth;
+  uint8_t offset = 0;
+  uint8_t stored = 0;
+  uint8_t extra = 0;
+};
+
+// A zlib stream of `bytes` at level 9. Fails "compression failed".
+std::string Compress(const std::string& bytes);
+
+// An entry named `name` (upper-cased; its key from KeyOf) with flags 0x10, or
+// 0x11 and a zlib payload when `compress` is set. Fails "compression failed"
+// also when the stream would be longer than the bytes (so empty bytes can't
+// be compressed).
+NewEntry MakeEntry(const std::string& bytes, const std::string& name, const std::string& tag,
+                   bool compress);
+
+// The table (tag list, then one record per entry) for entries whose offsets
+// are set. Fails "a table field is too narrow" when a number doesn't fit its
+// width, a tag isn't in the list or an offset isn't a multiple of 2^shift.
+std::string WriteTable(const std::vector<std::string>& tags, const std::vector<NewEntry>& entries,
+                       const TableWidths& widths, uint8_t shift, uint32_t name_length);
+
+// A whole archive holding exactly `entries`, laid out after `templ`: its
+// header bytes, tags, sorted flag, shift, name field length and, as lower
+// bounds, its widths. With the sorted flag set `entries` is reordered in
+// place by key (stable). Payloads start at multiples of 2^shift; the archive
+// ends right after the last payload.
+std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ);
+
+// The smallest width of 1 to 8 bytes that holds `value`.
+uint8_t MinimalWidth(uint64_t value);
+
+}  // namespace addons
