@@ -63,7 +63,7 @@ std::string Compress(const std::string& bytes) {
   return out;
 }
 
-NewEntry MakeEntry(const std::string& bytes, const std::string& name, const std::string& tag,
+NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string& tag,
                    bool compress) {
   NewEntry entry;
   entry.flags = compress ? 0x11 : 0x10;
@@ -78,7 +78,7 @@ NewEntry MakeEntry(const std::string& bytes, const std::string& name, const std:
     if (entry.payload.size() > bytes.size()) Fail("compression failed");
     entry.extra_size = bytes.size() - entry.payload.size();
   } else {
-    entry.payload = bytes;
+    entry.payload = std::move(bytes);
   }
   entry.stored_size = entry.payload.size();
   return entry;

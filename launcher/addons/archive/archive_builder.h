@@ -32,8 +32,8 @@ std::string Compress(const std::string& bytes);
 // An entry named `name` (upper-cased; its key from KeyOf) with flags 0x10, or
 // 0x11 and a zlib payload when `compress` is set. Fails "compression failed"
 // also when the stream would be longer than the bytes (so empty bytes can't
-// be compressed).
-NewEntry MakeEntry(const std::string& bytes, const std::string& name, const std::string& tag,
+// be compressed). Stored bytes are moved into the payload, not copied.
+NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string& tag,
                    bool compress);
 
 // The table (tag list, then one record per entry) for entries whose offsets
