@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "launcher/addons/archive/addons_error.h"
 #include "launcher/addons/archive/byte_routines.h"
@@ -32,6 +33,14 @@ uint64_t MostUnpacked(uint64_t stored) { return 1032 * stored + 1024; }
 }  // namespace
 
 Archive::Archive(Source from) : source(std::move(from)) {
+  try {
+    Parse();
+  } catch (const std::bad_alloc&) {
+    Fail("it couldn't be read");
+  }
+}
+
+void Archive::Parse() {
   header = ReadRange(source, 0, kHeaderSize);
   if (header.compare(0, 8, kArchiveMagic) != 0) Fail("an archive isn't what was expected");
   const uint64_t entry_count = ReadNumber(header, 12, 4);
@@ -123,7 +132,13 @@ std::string UnpackEntry(const Archive& archive, const Entry& entry) {
   // The buffer is never larger than the stream could fill, so a damaged
   // extra size costs no more memory than the stored bytes justify; sizes and
   // messages come out as with a buffer of exactly the expected size.
-  std::string out(size_t(std::min(expected, MostUnpacked(entry.stored_size))), '\0');
+  std::string out;
+  try {
+    out.assign(size_t(std::min(expected, MostUnpacked(entry.stored_size))), '\0');
+  } catch (const std::bad_alloc&) {
+    Fail("a file couldn't be unpacked (" + std::to_string(Z_MEM_ERROR) + ", 0 of " +
+         std::to_string(expected) + " bytes)");
+  }
   uLongf produced = uLongf(out.size());
   const int status =
       uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,

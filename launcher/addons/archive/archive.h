@@ -51,7 +51,8 @@ struct Entry {
 
 class Archive {
  public:
-  // Parses the header and the table; fails through Fail, leaving nothing.
+  // Parses the header and the table; fails through Fail, leaving nothing
+  // (running out of memory fails as "it couldn't be read").
   explicit Archive(Source source);
 
   // The archive held in [offset, offset + size) of this one, read through a
@@ -75,6 +76,9 @@ class Archive {
   uint8_t extra_width() const { return widths[4]; }
   uint8_t shift() const { return widths[5]; }
   uint8_t sorted() const { return uint8_t(header[kSortedFlagAt]); }
+
+ private:
+  void Parse();
 };
 
 // The key of a name: 64-bit FNV-1a of its ASCII-upper-cased bytes, least

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <system_error>
 
 #include "launcher/addons/archive/addons_error.h"
@@ -56,11 +57,20 @@ std::string ReadRange(const Source& source, uint64_t offset, uint64_t size) {
   if (source.bytes) {
     const std::string& bytes = *source.bytes;
     if (at > bytes.size() || size > bytes.size() - at) Fail("it couldn't be read");
-    return bytes.substr(size_t(at), size_t(size));
+    try {
+      return bytes.substr(size_t(at), size_t(size));
+    } catch (const std::bad_alloc&) {
+      Fail("it couldn't be read");
+    }
   }
   if (!source.file) Fail("it couldn't be read");
   if (at > uint64_t(std::numeric_limits<std::streamoff>::max())) Fail("it couldn't be read");
-  std::string out(size_t(size), '\0');
+  std::string out;
+  try {
+    out.assign(size_t(size), '\0');
+  } catch (const std::bad_alloc&) {
+    Fail("it couldn't be read");
+  }
   std::ifstream& file = *source.file;
   file.clear();
   file.seekg(std::streamoff(at), std::ios::beg);
