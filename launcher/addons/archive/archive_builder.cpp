@@ -95,8 +95,8 @@ std::string WriteTable(const std::vector<std::string>& tags, const std::vector<N
   }
   for (const NewEntry& entry : entries) {
     const auto tag = std::find(tags.begin(), tags.end(), entry.tag);
-    if (tag == tags.end()) Fail("a table field is too narrow");
-    if (entry.offset & ((uint64_t(1) << shift) - 1)) Fail("a table field is too narrow");
+    if (tag == tags.end()) Fail("an entry's tag isn't in the tag list");
+    if (entry.offset & ((uint64_t(1) << shift) - 1)) Fail("an entry's offset isn't aligned");
     out.push_back(char(entry.flags));
     PutNumber(out, uint64_t(tag - tags.begin()), widths.tag_index);
     std::string key = entry.key.substr(0, kKeyWidth);

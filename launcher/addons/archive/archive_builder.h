@@ -38,7 +38,8 @@ NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string
 
 // The table (tag list, then one record per entry) for entries whose offsets
 // are set. Fails "a table field is too narrow" when a number doesn't fit its
-// width, a tag isn't in the list or an offset isn't a multiple of 2^shift.
+// width, "an entry's tag isn't in the tag list", and "an entry's offset
+// isn't aligned" when it isn't a multiple of 2^shift.
 std::string WriteTable(const std::vector<std::string>& tags, const std::vector<NewEntry>& entries,
                        const TableWidths& widths, uint8_t shift, uint32_t name_length);
 

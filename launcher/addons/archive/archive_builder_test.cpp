@@ -270,12 +270,12 @@ TEST(ArchiveBuilder, WriteTableRefusesNumbersItCantHold) {
             "a table field is too narrow");
   widths.stored = 2;
   EXPECT_EQ(FailureText([&] { addons::WriteTable(tags, entries, widths, 13, 0); }),
-            "a table field is too narrow");
+            "an entry's offset isn't aligned");
   EXPECT_EQ(FailureText([&] { addons::WriteTable(tags, entries, widths, 4, 0); }),
             "a table field is too narrow");  // 256 units of 16 bytes
   entries[0].tag = "NONE";
   EXPECT_EQ(FailureText([&] { addons::WriteTable(tags, entries, widths, 8, 0); }),
-            "a table field is too narrow");
+            "an entry's tag isn't in the tag list");
 }
 
 // Archives of the test writer, rebuilt from their own entries, read back
