@@ -6,6 +6,9 @@
 #             the default folder and its reuse, the silent failures
 #   dialogs   the confirm dialog, the folder picker, the final dialog, Cancel
 #             and the failure messages, worked through the test tool
+#   uninstall uninstall.exe /S: what goes, what stays, the shortcuts, the
+#             self-delete, the failures
+#   uninstall-dialogs  the uninstall questions, Cancel, the goodbye
 set -u
 mode=$1 build=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -226,9 +229,150 @@ dialogs() {
   true
 }
 
+# gone_within SECONDS PATH: PATH disappears in time (the delayed self-delete).
+gone_within() {
+  local end=$((SECONDS + $1))
+  while [ $SECONDS -lt "$end" ]; do [ -e "$2" ] || return 0; sleep 0.5; done
+  return 1
+}
+
+# install_into FOLDER: a silent install with its shortcut in $home/links.
+install_into() {
+  mkdir -p "$home/links"
+  run_setup /S "/D=$(winpath "$1")" "/SHORTCUTS=$(winpath "$home/links")" || fail "install into $1"
+}
+
+uninstall() {
+  local inst=$home/inst links; links=$(winpath "$home/links")
+  install_into "$inst"
+  mkdir -p "$inst/vosk12/game" "$inst/dravik12" "$inst/update" "$inst/backup/0.7.6"
+  echo code >"$inst/vosk12/game/default.xex"; echo data >"$inst/dravik12/save.dat"
+  echo journal >"$inst/update/journal.txt"; echo old >"$inst/backup/0.7.6/launcher.exe"
+  echo image >"$inst/ISOs GO HERE/game.iso"; echo readme >"$inst/ISOs GO HERE/READ ME.txt"
+  local shared; shared=$(unix_of LOCALAPPDATA)/OstrelShared
+  mkdir -p "$shared/content/0000000000000001"; echo save >"$shared/content/0000000000000001/save.bin"
+  [ -f "$home/links/Galvoran.lnk" ] || fail "no shortcut before the uninstall"
+
+  "$winrun" "$inst/uninstall.exe" /S "/SHORTCUTS=$links" >"$home/un.out" 2>&1 || fail "silent uninstall: $(cat "$home/un.out")"
+  for s in "${sources[@]}"; do [ ! -e "$inst/$(basename "$s")" ] || fail "$(basename "$s") was left"; done
+  for gone in update backup "ISOs GO HERE/READ ME.txt"; do [ ! -e "$inst/$gone" ] || fail "$gone was left"; done
+  [ ! -e "$home/links/Galvoran.lnk" ] || fail "the shortcut was left"
+  wine reg query "$key" >/dev/null 2>&1 && fail "the registry entry was left"
+  for kept in vosk12/game/default.xex dravik12/save.dat "ISOs GO HERE/game.iso"; do
+    [ -f "$inst/$kept" ] || fail "$kept was removed"
+  done
+  [ -f "$shared/content/0000000000000001/save.bin" ] || fail "the save was removed"
+  gone_within 10 "$inst/uninstall.exe" || fail "uninstall.exe is still there after 10 s"
+  [ -d "$inst" ] || fail "the folder that still holds the games was removed"
+
+  # Without games and disc images the folder itself goes.
+  local bare=$home/bare
+  install_into "$bare"
+  "$winrun" "$bare/uninstall.exe" /S "/SHORTCUTS=$links" >/dev/null 2>&1 || fail "uninstall without games"
+  gone_within 10 "$bare" || fail "the empty install folder is still there after 10 s"
+
+  # Shortcuts: one pointing at another program stays, one spelling the
+  # install folder in other letter case goes.
+  local sc=$home/sc
+  install_into "$sc"
+  mkdir -p "$home/other"
+  "$winrun" "$tool" make-link "$(winpath "$home/links/Galvoran.lnk")" "$(winpath "$home/other")\\launcher.exe" >/dev/null ||
+    fail "couldn't make a foreign shortcut"
+  "$winrun" "$sc/uninstall.exe" /S "/SHORTCUTS=$links" >/dev/null 2>&1 || fail "uninstall with a foreign shortcut"
+  [ -f "$home/links/Galvoran.lnk" ] || fail "a shortcut to another program was removed"
+  local sc2=$home/sc2
+  install_into "$sc2"
+  "$winrun" "$tool" make-link "$(winpath "$home/links/Galvoran.lnk")" "$(winpath "$home/SC2")\\LAUNCHER.EXE" >/dev/null ||
+    fail "couldn't make the shortcut"
+  "$winrun" "$sc2/uninstall.exe" /S "/SHORTCUTS=$links" >/dev/null 2>&1 || fail "uninstall with an upper-case shortcut"
+  [ ! -e "$home/links/Galvoran.lnk" ] || fail "a shortcut spelling the folder in capitals stayed"
+
+  # Failures: not installed here (also as UNINSTALL.EXE), and the launcher running.
+  local empty=$home/empty
+  mkdir -p "$empty"; cp "$setup" "$empty/UNINSTALL.EXE"; echo x >"$empty/launcher.exe"
+  "$winrun" "$empty/UNINSTALL.EXE" /S "/SHORTCUTS=$links" >"$home/un.out" 2>&1 && fail "uninstall without version.txt succeeded"
+  tail -1 "$home/un.out" | grep -q "00000001" || fail "uninstall without version.txt: $(cat "$home/un.out")"
+  [ -f "$empty/launcher.exe" ] && [ -f "$empty/UNINSTALL.EXE" ] || fail "a folder without Galvoran was touched"
+
+  local busy=$home/busy
+  install_into "$busy"
+  cp "$tool" "$busy/launcher.exe"
+  "$winrun" "$busy/launcher.exe" wait "no such dialog" 60 >/dev/null 2>&1 & local running=$!
+  sleep 2
+  "$winrun" "$busy/uninstall.exe" /S "/SHORTCUTS=$links" >"$home/un.out" 2>&1 && fail "uninstall with the launcher running succeeded"
+  for s in "${sources[@]}"; do [ -e "$busy/$(basename "$s")" ] || fail "$(basename "$s") went while the launcher ran"; done
+  wine reg query "$key" >/dev/null 2>&1 || fail "the registry entry went while the launcher ran"
+  kill "$running" 2>/dev/null; wait "$running" 2>/dev/null
+
+  # A cmd.exe in the install folder is never the one that runs.
+  local trap_folder=$home/trapped
+  install_into "$trap_folder"
+  cp "$build/tests/launcher_standin_host.exe" "$trap_folder/cmd.exe"
+  GV_STANDIN_RECORD="$(winpath "$home/marker.txt")" "$winrun" "$trap_folder/uninstall.exe" /S "/SHORTCUTS=$links" >/dev/null 2>&1 ||
+    fail "uninstall beside a cmd.exe"
+  gone_within 10 "$trap_folder/uninstall.exe" || fail "the system's cmd.exe didn't delete uninstall.exe"
+  sleep 1
+  [ ! -e "$home/marker.txt" ] || fail "the cmd.exe of the install folder ran"
+
+  # A folder holding '%': everything but uninstall.exe and the folder goes,
+  # and nothing outside it changes.
+  local pct="$home/100%x%"
+  mkdir -p "$home/100y"; echo keep >"$home/100y/keep.txt"
+  install_into "$pct"
+  "$winrun" "$pct/uninstall.exe" /S "/SHORTCUTS=$links" >/dev/null 2>&1 || fail "uninstall under 100%x%"
+  sleep 4
+  [ -f "$pct/uninstall.exe" ] || fail "uninstall.exe under 100%x% was deleted"
+  [ ! -e "$pct/launcher.exe" ] && [ ! -e "$pct/ISOs GO HERE" ] || fail "the files under 100%x% stayed"
+  [ -f "$home/100y/keep.txt" ] || fail "something outside the folder changed"
+  true
+}
+
+uninstall_dialogs() {
+  local links; links=$(winpath "$home/links")
+  local inst=$home/inst
+  install_into "$inst"
+  mkdir -p "$inst/vosk12/game" "$inst/dravik12"; echo code >"$inst/vosk12/game/default.xex"
+
+  # Cancel changes nothing.
+  start_setup "$inst/uninstall.exe" "/SHORTCUTS=$links"
+  wait_text "Remove Galvoran?"
+  grep -qF "The games' files that were copied from your ISOs can stay for next time. Your saves and your ISOs are never removed."     "$home/dialog.txt" || fail "question with games: $(cat "$home/dialog.txt")"
+  for b in "[100] Remove, keep the games" "[101] Remove the games too" "[2] Cancel"; do
+    grep -qF "$b" "$home/dialog.txt" || fail "question lacks $b"
+  done
+  click 2
+  end_setup 2
+  check_install "$inst"
+
+  # "Remove the games too", then the goodbye naming the shared folder.
+  start_setup "$inst/uninstall.exe" "/SHORTCUTS=$links"
+  wait_text "Remove Galvoran?"
+  click 101
+  wait_text "Galvoran is removed"
+  local shared; shared=$(wine cmd /c echo "%LOCALAPPDATA%" 2>/dev/null | tr -d '\r')
+  grep -qF "Your saves are still in $shared\OstrelShared." "$home/dialog.txt" || fail "goodbye: $(cat "$home/dialog.txt")"
+  click 1
+  end_setup 0
+  [ ! -e "$inst/vosk12" ] && [ ! -e "$inst/dravik12" ] || fail "the games stayed"
+
+  # Without games: "Remove" and "Cancel" with the shorter text.
+  local bare=$home/bare
+  install_into "$bare"
+  start_setup "$bare/uninstall.exe" "/SHORTCUTS=$links"
+  wait_text "Remove Galvoran?"
+  grep -qF "[0] Your saves and your ISOs are never removed." "$home/dialog.txt" || fail "question without games: $(cat "$home/dialog.txt")"
+  grep -qF "[100] Remove" "$home/dialog.txt" && grep -qF "[2] Cancel" "$home/dialog.txt" &&
+    ! grep -qF "[101]" "$home/dialog.txt" || fail "buttons without games: $(cat "$home/dialog.txt")"
+  click 2
+  end_setup 2
+  true
+}
+
 case $mode in
   silent) silent ;;
   dialogs) dialogs ;;
+  uninstall) uninstall ;;
+  uninstall-dialogs) uninstall_dialogs ;;
   *) fail "unknown mode $mode" ;;
 esac
 echo "setup $mode: passed"

@@ -68,3 +68,7 @@ add_test(NAME setup_install_silent COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/setu
 set_tests_properties(setup_install_silent PROPERTIES TIMEOUT 300)
 add_test(NAME setup_install_dialogs COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/setup_e2e.sh dialogs ${CMAKE_BINARY_DIR})
 set_tests_properties(setup_install_dialogs PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb_screen)
+add_test(NAME setup_uninstall_silent COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/setup_e2e.sh uninstall ${CMAKE_BINARY_DIR})
+set_tests_properties(setup_uninstall_silent PROPERTIES TIMEOUT 300)
+add_test(NAME setup_uninstall_dialogs COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/setup_e2e.sh uninstall-dialogs ${CMAKE_BINARY_DIR})
+set_tests_properties(setup_uninstall_dialogs PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb_screen)

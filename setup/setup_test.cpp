@@ -1,6 +1,9 @@
 // The installer's path pieces, command line, version text, carried-file
 // table and silent answers.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
 
 #include <set>
 #include <string>
@@ -11,6 +14,7 @@
 #include "setup/payload.h"
 #include "setup/setup_options.h"
 #include "setup/setup_paths.h"
+#include "setup/uninstall_steps.h"
 
 namespace setup {
 namespace {
@@ -99,6 +103,32 @@ TEST(AskUser, SilentAnswersTheFirstButtonOrOk) {
   EXPECT_EQ(AskUser(L"q", L"c", {}, nullptr), IDOK);
   EXPECT_EQ(AskUser(L"q", L"c", {{kButtonSecond, L"b"}, {kButtonFirst, L"a"}}, nullptr), kButtonSecond);
   SetSilent(false);
+}
+
+TEST(Uninstall, SelfDeleteCommandAndPercentPaths) {
+  std::wstring command;
+  ASSERT_TRUE(SelfDeleteCommand(L"C:\\G\\uninstall.exe", L"C:\\G", &command));
+  EXPECT_EQ(command, L"cmd.exe /c ping -n 3 127.0.0.1 >nul & del \"C:\\G\\uninstall.exe\" & rd \"C:\\G\"");
+  // cmd would expand %x% inside the quotes and act on another path.
+  command = L"unchanged";
+  EXPECT_FALSE(SelfDeleteCommand(L"C:\\100%x%\\uninstall.exe", L"C:\\100%x%", &command));
+  EXPECT_FALSE(SelfDeleteCommand(L"C:\\G\\uninstall.exe", L"C:\\a%b", &command));
+  EXPECT_EQ(command, L"unchanged");
+}
+
+TEST(Uninstall, SameFolderWhateverTheSpelling) {
+  const auto base = std::filesystem::temp_directory_path() / L"galvoran_setup_same_folder";
+  std::filesystem::create_directories(base / L"Inst" / L"sub");
+  std::filesystem::create_directories(base / L"Other");
+  const std::wstring inst = (base / L"Inst").wstring();
+  std::wstring upper = inst;
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
+  EXPECT_TRUE(SameFolder(inst, inst));
+  EXPECT_TRUE(SameFolder(inst, upper));
+  EXPECT_TRUE(SameFolder(inst, (base / L"Inst" / L"sub" / L"..").wstring()));
+  EXPECT_FALSE(SameFolder(inst, (base / L"Other").wstring()));
+  EXPECT_FALSE(SameFolder(inst, (base / L"missing").wstring()));
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace

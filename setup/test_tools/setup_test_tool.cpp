@@ -8,6 +8,7 @@
 //                                   it and presses its OK button (0), or 1
 //   setup_test_tool list                prints every visible top-level window
 //                                   and the texts of its children
+//   setup_test_tool make-link PATH TARGET   makes a shortcut to TARGET (0)
 //   setup_test_tool link PATH           prints a shortcut's target, working
 //                                   folder and description, a line each
 #include <windows.h>
@@ -172,6 +173,21 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"list") {
     EnumWindows(ListWindow, 0);
     return 0;
+  }
+  if (verb == L"make-link" && argc > 3) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link)))) {
+      return 1;
+    }
+    IPersistFile* file = nullptr;
+    const bool ok = SUCCEEDED(link->SetPath(argv[3])) &&
+                    SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+                    SUCCEEDED(file->Save(argv[2], TRUE));
+    if (file) file->Release();
+    link->Release();
+    return ok ? 0 : 1;
   }
   if (verb == L"link" && argc > 2) return PrintLink(argv[2]);
   return 2;
