@@ -127,6 +127,11 @@ wait_text() {
   tr -d '\r' <"$home/dialog.txt" >"$home/dialog.tmp" && mv "$home/dialog.tmp" "$home/dialog.txt"
 }
 click() { "$winrun" "$tool" click "$1" >/dev/null || fail "no button $1"; }
+# shows WHAT LINE...: each line is in the dialog's texts.
+shows() {
+  local what=$1 line; shift
+  for line in "$@"; do grep -qF -- "$line" "$home/dialog.txt" || fail "$what lacks '$line': $(cat "$home/dialog.txt")"; done
+}
 start_setup() { "$winrun" "$@" >"$home/setup.out" 2>&1 & setup_pid=$!; }
 # end_setup CODE: setup ends with that exit code within a minute.
 end_setup() {
@@ -146,9 +151,7 @@ dialogs() {
   grep -qF "Folder:  $(winpath "$home/cancelled")" "$home/dialog.txt" || fail "confirm dialog: $(cat "$home/dialog.txt")"
   grep -qE " GB\.$" "$home/dialog.txt" && grep -qF "No game files are included." "$home/dialog.txt" &&
     grep -qE "Free: [0-9]+ GB\." "$home/dialog.txt" || fail "confirm content: $(cat "$home/dialog.txt")"
-  for b in "[100] Install" "[101] Change folder..." "[2] Cancel"; do
-    grep -qF "$b" "$home/dialog.txt" || fail "confirm lacks $b"
-  done
+  shows "the confirm dialog" "[100] Install" "[101] Change folder..." "[2] Cancel"
   click 2
   end_setup 2
   [ ! -e "$home/cancelled" ] || fail "a cancelled setup wrote something"
@@ -177,11 +180,9 @@ dialogs() {
   wait_text "mygames"
   click 100
   wait_text "Galvoran is installed"
-  grep -qF 'Put your own ISOs of VOSK Zevezira 12 and Dravik KRL 12 in the folder "ISOs GO HERE", or choose them in the launcher.' \
-    "$home/dialog.txt" || fail "final dialog: $(cat "$home/dialog.txt")"
-  for b in "[100] Open the launcher" "[101] Open the ISO folder" "[2] Close"; do
-    grep -qF "$b" "$home/dialog.txt" || fail "final dialog lacks $b"
-  done
+  shows "the final dialog" \
+    'Put your own ISOs of VOSK Zevezira 12 and Dravik KRL 12 in the folder "ISOs GO HERE", or choose them in the launcher.' \
+    "[100] Open the launcher" "[101] Open the ISO folder" "[2] Close"
   click 2
   end_setup 0
   check_install "$home/mygames/Galvoran"
@@ -336,10 +337,9 @@ uninstall_dialogs() {
   # Cancel changes nothing.
   start_setup "$inst/uninstall.exe" "/SHORTCUTS=$links"
   wait_text "Remove Galvoran?"
-  grep -qF "The games' files that were copied from your ISOs can stay for next time. Your saves and your ISOs are never removed."     "$home/dialog.txt" || fail "question with games: $(cat "$home/dialog.txt")"
-  for b in "[100] Remove, keep the games" "[101] Remove the games too" "[2] Cancel"; do
-    grep -qF "$b" "$home/dialog.txt" || fail "question lacks $b"
-  done
+  shows "the question with games" \
+    "The games' files that were copied from your ISOs can stay for next time. Your saves and your ISOs are never removed." \
+    "[100] Remove, keep the games" "[101] Remove the games too" "[2] Cancel"
   click 2
   end_setup 2
   check_install "$inst"

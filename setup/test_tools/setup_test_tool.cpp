@@ -97,13 +97,19 @@ BOOL CALLBACK ListWindow(HWND w, LPARAM) {
   return TRUE;
 }
 
-int PrintLink(const wchar_t* path) {
+IShellLinkW* NewShellLink() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IShellLinkW* link = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               reinterpret_cast<void**>(&link)))) {
-    return 1;
+    return nullptr;
   }
+  return link;
+}
+
+int PrintLink(const wchar_t* path) {
+  IShellLinkW* link = NewShellLink();
+  if (!link) return 1;
   IPersistFile* file = nullptr;
   if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) ||
       FAILED(file->Load(path, STGM_READ))) {
@@ -175,12 +181,8 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (verb == L"make-link" && argc > 3) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link)))) {
-      return 1;
-    }
+    IShellLinkW* link = NewShellLink();
+    if (!link) return 1;
     IPersistFile* file = nullptr;
     const bool ok = SUCCEEDED(link->SetPath(argv[3])) &&
                     SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
