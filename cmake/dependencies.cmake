@@ -32,7 +32,7 @@ set(IMGUI_DIR ${DEPS}/imgui)
 
 # DLLs that programs load at run time, copied beside the programs.
 set(GV_RUNTIME_DLLS ${DEPS}/sdl2/bin/SDL2.dll ${DEPS}/ffmpeg/bin/avcodec-62.dll
-    ${DEPS}/ffmpeg/bin/avutil-60.dll)
+    ${DEPS}/ffmpeg/bin/avutil-60.dll ${DEPS}/ffmpeg/bin/swresample-6.dll)
 foreach(dll ${GV_RUNTIME_DLLS})
   if(EXISTS ${dll})
     file(COPY ${dll} DESTINATION ${CMAKE_BINARY_DIR}/bin)

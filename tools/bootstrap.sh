@@ -89,17 +89,28 @@ cmake_cross() { # src build prefix [args...]
   cmake --install "$b" >/dev/null
 }
 
+# The codec library with the XMA decoders, its utility library and the
+# resampling library that the installer carries beside them. The stamp names
+# the configure flags, so a cache built with other flags is rebuilt; the new
+# build is made beside the old one and swapped in, so that builds running
+# meanwhile never find the folder half-made.
+FFMPEG_FLAGS="--disable-everything --disable-programs --disable-doc \
+  --disable-avformat --disable-avdevice --disable-swscale --disable-avfilter \
+  --enable-swresample --enable-shared --disable-static --enable-decoder=xma1,xma2 --disable-x86asm"
 build_ffmpeg() {
   local s; s=$(fetch ffmpeg 8.); local p=$DEPS/ffmpeg
-  [ -f "$p/.done-$(basename "$s")" ] && return
-  say "building FFmpeg (XMA decoders only)"
-  rm -rf "$p" "$s/_b"; mkdir -p "$s/_b"
+  local stamp; stamp=.done-$(basename "$s")-$(printf '%s' "$FFMPEG_FLAGS" | cksum | cut -d' ' -f1)
+  [ -f "$p/$stamp" ] && return
+  say "building FFmpeg (XMA decoders and the resampler)"
+  rm -rf "$p.new" "$p.old" "$s/_b"; mkdir -p "$s/_b"
+  # shellcheck disable=SC2086
   (cd "$s/_b" && ../configure --target-os=mingw32 --arch=x86_64 --cross-prefix=x86_64-w64-mingw32- \
-     --enable-cross-compile --prefix="$p" --disable-everything --disable-programs --disable-doc \
-     --disable-avformat --disable-avdevice --disable-swscale --disable-swresample --disable-avfilter \
-     --enable-shared --disable-static --enable-decoder=xma1,xma2 --disable-x86asm \
+     --enable-cross-compile --prefix="$p.new" $FFMPEG_FLAGS \
      --extra-ldflags=-static >/dev/null && make -j "$JOBS" >/dev/null && make install >/dev/null)
-  touch "$p/.done-$(basename "$s")"
+  touch "$p.new/$stamp"
+  [ -d "$p" ] && mv "$p" "$p.old"
+  mv "$p.new" "$p"
+  rm -rf "$p.old"
 }
 
 build_zstd() {
