@@ -24,6 +24,7 @@ constexpr double kRunSeconds = 5.5;
 struct AudioRun {
   testkit::ProgramResult result;
   std::string dump;
+  bool finished = false;  // ran to the scenario's end, which answers the call count
 };
 
 AudioRun RunScenario(const std::string& game, testkit::TempFolder& work) {
@@ -36,6 +37,7 @@ AudioRun RunScenario(const std::string& game, testkit::TempFolder& work) {
   AudioRun run;
   run.result = testkit::RunProgram(
       testkit::BuildBinFolder() / (std::wstring(game.begin(), game.end()) + L".exe"), options);
+  run.finished = run.result.started && !run.result.timed_out && run.result.exit_code < 0xBAD00000u;
   if (std::filesystem::exists(work.path() / L"mix.wav")) {
     run.dump = testkit::ReadWholeFile(work.path() / L"mix.wav");
   }
@@ -83,9 +85,7 @@ TEST_P(RenderDriverAudio, PlaysTheGamesBlocksAndDumpsTheirMix) {
   testkit::TempFolder work;
   const AudioRun run = RunScenario(GetParam(), work);
   const std::string& out = run.result.output;
-  ASSERT_TRUE(run.result.started);
-  ASSERT_FALSE(run.result.timed_out) << out;
-  ASSERT_LT(run.result.exit_code, 0xBAD00000u) << out;
+  ASSERT_TRUE(run.finished) << out;
   EXPECT_TRUE(Logged(out, "XAudioRegisterRenderDriverClient\\(callback 8[0-9A-F]{4}600, arg "
                           "[0-9A-F]{8}\\) -> driver 0$")) << out;
   EXPECT_TRUE(Logged(out, " audio \\] service thread audio: id [0-9]+, host tid [0-9]+$")) << out;
@@ -124,9 +124,7 @@ TEST(RenderDriverWithoutDevice, RunsSilentWithTheCallbackStillCalled) {
   testkit::TempFolder work;
   const AudioRun run = RunScenario("vosk12", work);
   const std::string& out = run.result.output;
-  ASSERT_TRUE(run.result.started);
-  ASSERT_FALSE(run.result.timed_out) << out;
-  ASSERT_LT(run.result.exit_code, 0xBAD00000u) << out;
+  ASSERT_TRUE(run.finished) << out;
   EXPECT_TRUE(Logged(out, " audio \\] audio: no output device \\(XAudio2 error 80070490\\); "
                           "running silent$")) << out;
   EXPECT_FALSE(Logged(out, "frames submitted")) << out;

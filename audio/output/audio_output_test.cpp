@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/output/audio_output.h"
+#include "audio/output/test_support/guest_frame.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_program.h"
 
@@ -25,21 +26,7 @@ AudioOutput& StartedOutput(const AudioOutputSettings& settings = {}) {
   return *output;
 }
 
-struct Frame {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(kRenderFrameBytes);
-  void Set(int channel, int i, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    for (int b = 0; b < 4; ++b) bytes[channel * 1024 + 4 * i + b] = static_cast<uint8_t>(bits >> (24 - 8 * b));
-  }
-  static Frame Level(float v) {
-    Frame f;
-    for (int c = 0; c < 6; ++c) {
-      for (int i = 0; i < 256; ++i) f.Set(c, i, (i % 2 ? v : -v));
-    }
-    return f;
-  }
-};
+using Frame = audiotest::GuestFrame;
 
 // Submits a frame once the voice holds fewer than `below` buffers.
 void SubmitPaced(AudioOutput& output, const Frame& frame, uint32_t below = 16) {

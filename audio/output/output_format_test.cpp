@@ -13,24 +13,21 @@
 #include "audio/output/render_frame.h"
 #include "audio/output/stereo_downmix.h"
 #include "audio/output/volume_setting.h"
+#include "audio/output/test_support/guest_frame.h"
 #include "audio/output/wav_dump.h"
 
 namespace {
 
-void PutBigEndianFloat(std::vector<uint8_t>& frame, int channel, int i, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  for (int b = 0; b < 4; ++b) frame[channel * 1024 + 4 * i + b] = static_cast<uint8_t>(bits >> (24 - 8 * b));
-}
+using audiotest::GuestFrame;
 
 TEST(RenderFrame, PlanesBecomeInterleavedHostFloats) {
-  std::vector<uint8_t> frame(kRenderFrameBytes);
+  GuestFrame frame;
   for (int c = 0; c < 6; ++c) {
-    for (int i = 0; i < 256; ++i) PutBigEndianFloat(frame, c, i, c + i / 1000.0f);
+    for (int i = 0; i < 256; ++i) frame.Set(c, i, c + i / 1000.0f);
   }
   std::vector<float> out(kBlockFloats);
   BlockPeaks peaks;
-  ConvertRenderFrame(frame.data(), out.data(), peaks);
+  ConvertRenderFrame(frame.bytes.data(), out.data(), peaks);
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 6; ++c) ASSERT_EQ(out[i * 6 + c], c + i / 1000.0f) << c << " " << i;
   }
@@ -48,13 +45,13 @@ class BlockPeak : public ::testing::TestWithParam<PeakCase> {};
 
 TEST_P(BlockPeak, FollowsTheLargestAbsoluteSample) {
   const PeakCase& c = GetParam();
-  std::vector<uint8_t> frame(kRenderFrameBytes);
-  for (size_t k = 0; k < c.samples.size(); ++k) PutBigEndianFloat(frame, 1, 7 + static_cast<int>(k), c.samples[k]);
+  GuestFrame frame;
+  for (size_t k = 0; k < c.samples.size(); ++k) frame.Set(1, 7 + static_cast<int>(k), c.samples[k]);
   std::vector<float> out(kBlockFloats);
   BlockPeaks peaks;
   peaks.block = 123.0f;  // the block's peak starts afresh
   peaks.window = c.window_before;
-  ConvertRenderFrame(frame.data(), out.data(), peaks);
+  ConvertRenderFrame(frame.bytes.data(), out.data(), peaks);
   EXPECT_EQ(peaks.block, c.block);
   EXPECT_EQ(peaks.window, c.window_after);
 }
