@@ -30,14 +30,17 @@ template <typename Operation>
 void OnRecord(const char* import, PPCContext& ctx, Operation operation) {
   TraceXmaCall(import, ctx);
   const uint32_t address = GuestArg32(ctx.r3);
-  if (!GuestRangeCommitted(address, kHardwareContextBytes)) {
+  // A Context's record is the host's own block of physical memory, never
+  // freed: only an address without one needs the (costly) memory check.
+  ContextRef context = FindXmaContext(address);
+  if (!context && !GuestRangeCommitted(address, kHardwareContextBytes)) {
     LogBadAddressOnce("context record", address);
     ctx.r3 = 0;
     return;
   }
   HardwareContext record(GuestToHost(address));
   uint32_t result;
-  if (ContextRef context = FindXmaContext(address)) {
+  if (context) {
     auto hold = LockForImport(*context);
     result = operation(record, context.get());
   } else {
