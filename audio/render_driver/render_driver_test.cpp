@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include "audio/render_driver/render_driver_clients.h"
 #include "audio/render_driver/render_driver_pacing.h"
@@ -14,6 +11,7 @@
 #include "runtime/kernel/test_support/guest_functions.h"
 #include "runtime/kernel/test_support/kernel_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 using namespace kerneltest;
@@ -32,13 +30,6 @@ void Mixer(PPCContext& ctx, uint8_t* base) {
   }
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  for (int k = 0; k < 1000; ++k) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 int ThreadsRunning() {
   int n = 0;
@@ -57,7 +48,7 @@ class RenderDriver : public KernelTest {
   }
   void TearDown() override {
     for (int s = 0; s < kRenderDriverSlots; ++s) ReleaseRenderDriverSlot(kDriverIdBase + s);
-    EXPECT_TRUE(WaitFor([] { return ThreadsRunning() == 0; }));
+    EXPECT_TRUE(testkit::WaitUntil([] { return ThreadsRunning() == 0; }));
     EXPECT_EQ(g_wrong_argument.load(), 0u);
   }
   void Call(const char* name) { FindGuestImport(name)(ctx_, GuestBase()); }
@@ -118,7 +109,7 @@ TEST_F(RenderDriver, NinthClientFindsEveryDriverTaken) {
   EXPECT_EQ(DriverId(), 0xDDDDDDDDu);
   EXPECT_EQ(ThreadsRunning(), 8);
   // Each client is called with its own argument word.
-  EXPECT_TRUE(WaitFor([] {
+  EXPECT_TRUE(testkit::WaitUntil([] {
     for (uint32_t n = 1; n <= 8; ++n)
       if (g_calls[n].load() < 3) return false;
     return true;
@@ -134,15 +125,15 @@ TEST_F(RenderDriver, FreedSlotIsReusedWithItsArgumentWord) {
   EXPECT_EQ(log.Count("XAudioRegisterRenderDriverClient(callback " +
                       [&] { char t[16]; std::snprintf(t, sizeof t, "%08X", mixer_); return std::string(t); }() +
                       ", arg 00000003) -> driver 0"), 1u) << log.Text();
-  EXPECT_TRUE(WaitFor([] { return g_calls[3].load() > 0; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return g_calls[3].load() > 0; }));
   Unregister(kDriverIdBase);
-  ASSERT_TRUE(WaitFor([] { return ThreadsRunning() == 0; }));
+  ASSERT_TRUE(testkit::WaitUntil([] { return ThreadsRunning() == 0; }));
 
   ASSERT_EQ(Register(4), 0u);
   EXPECT_EQ(DriverId(), kDriverIdBase);
   EXPECT_EQ(RenderDriverSlotAt(0).argument_word.load(), word);
   EXPECT_EQ(LoadBE32(GuestToHost(word)), 4u);
-  EXPECT_TRUE(WaitFor([] { return g_calls[4].load() > 0; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return g_calls[4].load() > 0; }));
 }
 
 TEST_F(RenderDriver, IdsNeverHandedOutChangeNothing) {
@@ -150,7 +141,7 @@ TEST_F(RenderDriver, IdsNeverHandedOutChangeNothing) {
   for (uint32_t id : {0x41550008u, 0x41560000u, 0u, 0x4155FFFFu}) Unregister(id);
   EXPECT_TRUE(RenderDriverSlotAt(0).active.load());
   const uint32_t before = g_calls[5].load();
-  EXPECT_TRUE(WaitFor([&] { return g_calls[5].load() > before + 3; }));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return g_calls[5].load() > before + 3; }));
   EXPECT_EQ(ThreadsRunning(), 1);
 }
 
@@ -161,8 +152,8 @@ TEST_F(RenderDriver, OldThreadStopsWhenItsSlotIsClaimedAgain) {
   Unregister(kDriverIdBase);
   ASSERT_EQ(Register(7), 0u);
   EXPECT_EQ(DriverId(), kDriverIdBase);
-  EXPECT_TRUE(WaitFor([] { return ThreadsRunning() == 1; }));
-  EXPECT_TRUE(WaitFor([] { return g_calls[7].load() > 3; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return ThreadsRunning() == 1; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return g_calls[7].load() > 3; }));
 }
 
 TEST_F(RenderDriver, AddressesOutsideGuestMemoryAreRefused) {

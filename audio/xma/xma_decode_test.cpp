@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,6 +14,7 @@ extern "C" {
 #include "audio/xma/xma_decoder.h"
 #include "audio/xma/xma_decoder_pool.h"
 #include "audio/xma/xma_threads.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/xma2_writer.h"
 
 namespace {
@@ -149,11 +149,7 @@ TEST(Xma2Decoding, PoolDecoderDecodes) {
   StartXmaThreads();
   WakeXmaPool();
   Decoder d;
-  for (int k = 0; k < 2000 && !d.is_open(); ++k) {
-    d = TakePoolDecoder({32000, 2});
-    if (!d.is_open()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(d.is_open());
+  ASSERT_TRUE(testkit::WaitUntil([&] { return (d = TakePoolDecoder({32000, 2})).is_open(); }));
   testkit::Xma2Stream stream;
   stream.rate = 32000;
   stream.channels = 2;

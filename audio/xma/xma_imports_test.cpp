@@ -2,9 +2,6 @@
 // Context beside each; FFmpeg's decoder pool starts with the first context.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include "audio/xma/xma_context.h"
 #include "audio/xma/xma_decoder_pool.h"
@@ -14,6 +11,7 @@
 #include "runtime/memory/guest_memory.h"
 #include "runtime/startup_steps.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 using namespace xma;
@@ -37,13 +35,6 @@ uint32_t Create() {
   return LoadBE32(GuestToHost(out));
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  for (int k = 0; k < 2000; ++k) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 // The first two contexts of the process, made before any test runs.
 struct FirstContexts : ::testing::Environment {
@@ -253,17 +244,17 @@ TEST(XmaContexts, RecordsOutsideGuestMemoryChangeNothing) {
 // The pool keeps 16 decoders ready for 32000 Hz mono and stereo from the
 // first context on, and 16 for every further key a context asks for.
 TEST(XmaDecoderPool, KeepsSixteenReadyForEveryKey) {
-  EXPECT_TRUE(WaitFor([] { return PooledDecoders({32000, 1}) == 16 && PooledDecoders({32000, 2}) == 16; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return PooledDecoders({32000, 1}) == 16 && PooledDecoders({32000, 2}) == 16; }));
   const DecoderKey key{44100, 2};
   Decoder none = TakePoolDecoder(key);
   EXPECT_FALSE(none.is_open());
   WakeXmaPool();
-  EXPECT_TRUE(WaitFor([&] { return PooledDecoders(key) == 16; }));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return PooledDecoders(key) == 16; }));
   Decoder taken = TakePoolDecoder(key);
   ASSERT_TRUE(taken.is_open());
   EXPECT_EQ(taken.key, key);
   WakeXmaPool();
-  EXPECT_TRUE(WaitFor([&] { return PooledDecoders(key) == 16; }));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return PooledDecoders(key) == 16; }));
   ReturnPoolDecoder(taken);
   EXPECT_EQ(PooledDecoders(key), 17u);
 }
