@@ -48,7 +48,11 @@ TEST_F(AudioOutputOnVoice, BurstBeyondTheRingIsDroppedWithoutMovingIt) {
   const Frame frame = Frame::Level(0.25f);
   for (int k = 0; k < 40; ++k) output.Submit(frame.bytes.data());
   const AudioOutput::Snapshot s = output.ReadSnapshot();
-  EXPECT_GE(s.window.dropped, 7u);
+  const uint32_t played = s.frames_submitted - output.Queued();
+  // 8 of the 40 find the voice full, less any buffer it finished meanwhile
+  // (counted generously: until now).
+  EXPECT_GE(s.window.dropped, 1u);
+  EXPECT_GE(s.window.dropped + played, 8u) << s.window.dropped << " dropped, " << played << " played";
   EXPECT_EQ(s.frames_submitted + s.window.dropped, 40u);
   EXPECT_EQ(s.next_buffer, s.frames_submitted % kRingBuffers);
   EXPECT_EQ(s.window.queued_max, 32u);
