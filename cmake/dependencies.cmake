@@ -30,11 +30,14 @@ gv_imported(dep_zlib STATIC /usr/x86_64-w64-mingw32/lib/libz.a /usr/x86_64-w64-m
 # Dear ImGui sources, compiled into the programs that use them.
 set(IMGUI_DIR ${DEPS}/imgui)
 
-# DLLs that programs load at run time, copied beside the programs.
+# DLLs that programs load at run time, copied beside the programs: the host
+# programs and every host test and benchmark program import FFmpeg's two.
 set(GV_RUNTIME_DLLS ${DEPS}/sdl2/bin/SDL2.dll ${DEPS}/ffmpeg/bin/avcodec-62.dll
     ${DEPS}/ffmpeg/bin/avutil-60.dll ${DEPS}/ffmpeg/bin/swresample-6.dll)
 foreach(dll ${GV_RUNTIME_DLLS})
   if(EXISTS ${dll})
-    file(COPY ${dll} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+    foreach(dir bin tests bench)
+      file(COPY ${dll} DESTINATION ${CMAKE_BINARY_DIR}/${dir})
+    endforeach()
   endif()
 endforeach()

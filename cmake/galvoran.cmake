@@ -25,7 +25,8 @@ add_library(gv_game_dravik12 OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 add_library(gv_launcher OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 set(GV_HOST_SYSTEM_LIBS ws2_32 winmm bcrypt crypt32 dbghelp ole32 shell32 user32 gdi32
     synchronization ntdll)
-target_link_libraries(gv_host PUBLIC dep_zstd dep_xxhash dep_mspack dep_zlib ${GV_HOST_SYSTEM_LIBS})
+target_link_libraries(gv_host PUBLIC dep_zstd dep_xxhash dep_mspack dep_zlib dep_avcodec dep_avutil
+                      ${GV_HOST_SYSTEM_LIBS})
 target_link_libraries(gv_game_vosk12 PUBLIC gv_host)
 target_link_libraries(gv_game_dravik12 PUBLIC gv_host)
 target_link_libraries(gv_launcher PUBLIC dep_zstd dep_xxhash dep_zlib bcrypt crypt32 winhttp

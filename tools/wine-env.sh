@@ -13,14 +13,15 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d;mscoree=d;mshtml=d$
 export WINEARCH=win64
 export GV_DISPLAY_NUM=${GV_DISPLAY_NUM:-$(( 50 + $(printf '%s' "$GV_BUILD" | cksum | cut -d' ' -f1) % 400 ))}
 export DISPLAY=:$GV_DISPLAY_NUM
-export ALSA_CONFIG_PATH=$GV_BUILD/alsa.conf
+# GV_ALSA_CONFIG_PATH replaces it (a test run without any output device).
+export ALSA_CONFIG_PATH=${GV_ALSA_CONFIG_PATH:-$GV_BUILD/alsa.conf}
 export VKD3D_DEBUG=${VKD3D_DEBUG:-none}
 
 gv_wine_up() {
   mkdir -p "$GV_BUILD"
-  if [ ! -f "$ALSA_CONFIG_PATH" ]; then
+  if [ ! -f "$GV_BUILD/alsa.conf" ]; then
     printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n' \
-      > "$ALSA_CONFIG_PATH"
+      > "$GV_BUILD/alsa.conf"
   fi
   gv_display_up
   if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -24,6 +24,19 @@ constexpr uint32_t kClockAnswer = 0xC10C0000;
 // The threads scenario answers this (hexadecimal; default 600D) when every
 // step worked, else 0xBAD00000 + the number of the first failed step.
 constexpr const char* kExitCodeVariable = "GV_STANDIN_EXIT";
+// The render_driver scenario (tests/standin_game/scenarios/render_driver.cpp)
+// registers this function as its render-driver client: each call writes the
+// block StandinAudioSample describes into the frame its argument names,
+// submits it and counts the call. The scenario runs for kAudioRunMsVariable
+// milliseconds (default 5500), unregisters and answers the count.
+constexpr uint32_t kRenderCallbackOffset = 0x600;
+constexpr const char* kAudioRunMsVariable = "GV_STANDIN_AUDIO_MS";
+// Sample i (0..255) of channel c (front left, front right, centre, low
+// frequency, side left, side right) of the scenario's block.
+inline float StandinAudioSample(int channel, int i) {
+  constexpr float kLevels[6] = {0.5f, -0.5f, 0.25f, 0.9f, 0.125f, -0.125f};
+  return static_cast<float>((i % 64) - 32) / 64.0f * kLevels[channel];
+}
 // Second module of game A (s_code[1]).
 constexpr uint32_t kSecondAddTwoOffset = 0x100;  // r3 := r3 + 2
 

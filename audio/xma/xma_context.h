@@ -1,0 +1,80 @@
+// The host's side of each hardware context: a Context kept under shared
+// ownership in a map ordered by the record's guest address (the order in
+// which the decoding threads visit contexts). The map's mutex is held only
+// to look up, insert, remove or copy references, never while a Context's
+// own lock is taken.
+#pragma once
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "audio/xma/xma_decoder.h"
+
+namespace xma {
+
+struct Context {
+  Context(uint32_t hardware_address, uint32_t id) : hardware_address(hardware_address), id(id) {}
+  ~Context();  // closes the decoder
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  const uint32_t hardware_address;
+  const uint32_t id;
+  std::mutex lock;  // guards the rest and the hardware record while the host works on it
+  std::atomic<bool> enabled{false};
+  Decoder decoder;
+  uint32_t packet_index = 0;
+  uint32_t packets_to_skip = 0;
+  std::vector<int16_t> pending_samples;
+  uint64_t values_to_discard = 0;
+  uint64_t packets_fed = 0;  // never reset
+  bool padded = false;
+  std::deque<std::array<uint8_t, 2048>> recent_packets;  // the last 4 fed
+  uint64_t frames = 0;
+  uint64_t samples = 0;
+  uint64_t silence_values = 0;
+  bool looping_logged = false;
+  bool rejection_logged = false;
+};
+
+using ContextRef = std::shared_ptr<Context>;
+
+// Adds a Context for a new hardware record (ids from 0, one per call).
+ContextRef AddXmaContext(uint32_t hardware_address);
+// A new reference to the Context of a record, or null.
+ContextRef FindXmaContext(uint32_t hardware_address);
+// Takes the Context out of the map; null when there is none.
+ContextRef RemoveXmaContext(uint32_t hardware_address);
+// References to every Context, in ascending record address.
+std::vector<ContextRef> XmaContextSnapshot();
+
+// Waits of the game's threads for a Context's lock longer than 1 ms.
+struct WaitStatistics {
+  std::atomic<uint32_t> waits{0};
+  std::atomic<int64_t> total_ns{0};
+  std::atomic<int64_t> longest_ns{0};
+  std::atomic<uint32_t> longest_thread{0};
+};
+WaitStatistics& XmaWaitStatistics();
+
+// Locks a Context for an import, counting a wait of more than 1 ms.
+std::unique_lock<std::mutex> LockForImport(Context& context);
+
+// The decoding threads' work signal: a counter that moves on whenever a
+// context may have work, and a condition variable to wait on it.
+struct WorkSignal {
+  std::mutex mutex;
+  uint64_t counter = 0;
+  std::condition_variable wake;
+};
+WorkSignal& XmaWorkSignal();
+// Moves the counter on and wakes every waiter (no other lock held).
+void SignalXmaWork();
+
+}  // namespace xma
