@@ -1,7 +1,7 @@
-// The service calls the launcher's shell relies on before their workers exist.
+// ReadVersion and the development copy, which asks nobody.
 #include <gtest/gtest.h>
 
-#include "launcher/service/self_update.h"
+#include "launcher/service/update/self_update.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -1,0 +1,8 @@
+// The SHA-256 of a release file on disk.
+#pragma once
+#include <filesystem>
+#include <string>
+
+// 64 lower-case hexadecimal characters, read in 1 MiB blocks; empty when the
+// file can't be opened (or read to its end).
+std::string FileSha256Hex(const std::filesystem::path& file);
