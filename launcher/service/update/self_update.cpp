@@ -101,28 +101,3 @@ void UpdateCheckThread() {
   Decide(shared);
 }
 
-void StartUpdateDownload() {}
-
-bool InstallUpdate(std::string* error) {
-  *error = "Nothing to install.";
-  return false;
-}
-
-bool HasBackup(const std::filesystem::path& install_folder) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(install_folder / L"backup", ec);
-  if (ec) return false;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec)) return true;
-  }
-  return false;
-}
-
-bool UndoUpdate(const std::filesystem::path& install_folder, std::string* error) {
-  if (!HasBackup(install_folder)) {
-    *error = "There is no earlier version kept.";
-    return false;
-  }
-  *error = "Couldn't put back the earlier version: undoing isn't available in this build.";
-  return false;
-}

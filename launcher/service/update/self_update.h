@@ -24,7 +24,10 @@ void UpdateCheckThread();
 UpdateState CurrentUpdateState();
 std::string UpdateMessage();
 float UpdateProgress();
+// In state Available only: starts the detached download worker.
 void StartUpdateDownload();
+// The body of the download worker.
+void UpdateDownloadThread();
 bool InstallUpdate(std::string* error);
 bool HasBackup(const std::filesystem::path& install_folder);
 bool UndoUpdate(const std::filesystem::path& install_folder, std::string* error);
