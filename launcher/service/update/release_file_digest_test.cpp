@@ -28,3 +28,23 @@ TEST(FileSha256Hex, DigestsOfFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileSha256Hex, RememberedOnlyWhileTheFileIsUnchanged) {
+  testkit::TempFolder folder;
+  const std::filesystem::path file = folder.path() / L"f";
+  testkit::WriteWholeFile(file, "abc");
+  const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  EXPECT_EQ(CachedFileSha256Hex(file), abc);
+  EXPECT_EQ(CachedFileSha256Hex(file), abc);
+  // Another file of the same size moved into its place, within the same tick.
+  testkit::WriteWholeFile(folder.path() / L"g", "abd");
+  std::filesystem::rename(folder.path() / L"g", file);
+  EXPECT_EQ(CachedFileSha256Hex(file), FileSha256Hex(file));
+  EXPECT_NE(CachedFileSha256Hex(file), abc);
+  std::filesystem::remove(file);
+  EXPECT_EQ(CachedFileSha256Hex(file), "");
+}
+
+}  // namespace

@@ -186,6 +186,51 @@ TEST_F(ReleaseHost, FileFetchStopsOneBytePastItsSize) {
             std::string::npos);
 }
 
+// Checks the case, then downloads from the host what differs.
+CheckResult CheckAndDownload(const std::string& base, const std::filesystem::path& install) {
+  Check(base, "0.7.7", &install);
+  if (CurrentUpdateState() == UpdateState::Available) {
+    StartUpdateDownload();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (CurrentUpdateState() == UpdateState::Downloading && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return {CurrentUpdateState(), UpdateMessage(), TakeUpdateSnapshot()};
+}
+
+TEST_F(ReleaseHost, DownloadFetchesOnlyWhatDiffers) {
+  testkit::TempFolder install;
+  testkit::WriteWholeFile(install.path() / L"launcher.exe", "launcher build 0.7.7\n");
+  testkit::WriteWholeFile(install.path() / L"game_data.bin", "data of 0.8.0\n");  // already the release's
+  const CheckResult r = CheckAndDownload(Case("newer"), install.path());
+  EXPECT_EQ(r.state, UpdateState::Ready) << r.message;
+  EXPECT_EQ(UpdateProgress(), 1.0f);
+  EXPECT_EQ(testkit::ReadWholeFile(install.path() / L"update" / L"0.8.0" / L"launcher.exe"),
+            "launcher build 0.8.0\n");
+  EXPECT_FALSE(std::filesystem::exists(install.path() / L"update" / L"0.8.0" / L"game_data.bin"));
+  const std::string log = testkit::ReadWholeFile(Utf8ToWide(Env("GV_RELEASE_HOST_LOG")));
+  EXPECT_NE(log.find("GET /newer/releases/download/v0.8.0/launcher.exe OstrelLauncher"), std::string::npos);
+  EXPECT_EQ(log.find("/newer/releases/download/v0.8.0/game_data.bin"), std::string::npos);
+
+  struct Case {
+    const char* release_case;
+    const char* message;
+  } failures[] = {
+      {"dl500", "Downloading launcher.exe failed."},
+      {"dlwrong", "Downloading launcher.exe failed (it didn't match the release)."},
+  };
+  for (const Case& c : failures) {
+    testkit::TempFolder other;
+    testkit::WriteWholeFile(other.path() / L"launcher.exe", "launcher build 0.7.7\n");
+    const CheckResult failed = CheckAndDownload(this->Case(c.release_case), other.path());
+    EXPECT_EQ(failed.state, UpdateState::Failed) << c.release_case;
+    EXPECT_EQ(failed.message, c.message) << c.release_case;
+    EXPECT_FALSE(std::filesystem::exists(other.path() / L"update" / L"0.8.0" / L"launcher.exe"));
+    EXPECT_EQ(testkit::ReadWholeFile(other.path() / L"launcher.exe"), "launcher build 0.7.7\n");
+  }
+}
+
 // The same cases from a local release folder: no network at all (the host
 // points at the refused port).
 class ReleaseFolder : public ReleaseHost {};

@@ -25,15 +25,15 @@ void UpdateDownloadThread() {
 
   uint64_t total = 0;
   for (const ReleaseFile& file : update.files) {
-    if (FileSha256Hex(update.install_folder / Utf8ToWide(file.name)) != file.sha256) total += file.size;
+    if (CachedFileSha256Hex(update.install_folder / Utf8ToWide(file.name)) != file.sha256) total += file.size;
   }
   uint64_t done = 0;
   auto publish = [&] { SetUpdateProgress(total == 0 ? 1.0f : float(double(done) / double(total))); };
   for (const ReleaseFile& file : update.files) {
     const std::wstring name = Utf8ToWide(file.name);
-    if (FileSha256Hex(update.install_folder / name) == file.sha256) continue;
+    if (CachedFileSha256Hex(update.install_folder / name) == file.sha256) continue;
     const std::filesystem::path staged = staging / name;
-    if (FileSha256Hex(staged) == file.sha256) {
+    if (CachedFileSha256Hex(staged) == file.sha256) {
       done += file.size;
       publish();
       continue;
@@ -41,7 +41,7 @@ void UpdateDownloadThread() {
     SetUpdateStatus(UpdateState::Downloading, "Downloading " + file.name + "...");
     // One byte past the manifest's size is enough to know the answer is wrong.
     const int result = FetchReleaseFile(update.new_version, file.name, nullptr, &staged, file.size, file.size);
-    if (result == 200 && FileSha256Hex(staged) == file.sha256) {
+    if (result == 200 && CachedFileSha256Hex(staged) == file.sha256) {
       done += file.size;
       publish();
       continue;

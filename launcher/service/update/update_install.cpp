@@ -49,8 +49,8 @@ bool InstallUpdate(std::string* error) {
   for (const ReleaseFile& file : update.files) {
     const std::wstring name = Utf8ToWide(file.name);
     if (!FileExists(staging / name)) continue;
-    if (FileSha256Hex(staging / name) != file.sha256) {
-      if (FileSha256Hex(folder / name) == file.sha256) continue;
+    if (CachedFileSha256Hex(staging / name) != file.sha256) {
+      if (CachedFileSha256Hex(folder / name) == file.sha256) continue;
       *error = "Couldn't put the new " + file.name + " in place: it didn't match the release";
       return false;
     }
