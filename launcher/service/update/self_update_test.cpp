@@ -13,6 +13,11 @@ TEST(SelfUpdate, VersionFile) {
   EXPECT_EQ(ReadVersion(install.path()), "dev");
   testkit::WriteWholeFile(install.path() / L"version.txt", "0.7.7 \t\r\nsecond line\r\n");
   EXPECT_EQ(ReadVersion(install.path()), "0.7.7");
+  // The version names a backup folder: one that can't is no version.
+  for (const char* odd : {"..\\..\\x\n", "CON\n", "0.7.7.\n", "   \r\n"}) {
+    testkit::WriteWholeFile(install.path() / L"version.txt", odd);
+    EXPECT_EQ(ReadVersion(install.path()), "dev") << odd;
+  }
 }
 
 TEST(SelfUpdate, DevelopmentCopyIsCurrent) {

@@ -115,6 +115,17 @@ TEST(UpdateInstall, DownloadFailures) {
   std::filesystem::remove(release.path() / L"game.dll");
   EXPECT_EQ(CheckAndDownload(install.path(), release.path()), UpdateState::Failed);
   EXPECT_EQ(UpdateMessage(), "Downloading game.dll failed.");
+  // The host refuses: the check came from the folder, the download goes to the host.
+  {
+    ScopedEnv dir(L"LAUNCHER_UPDATE_DIR", release.path().wstring());
+    SetReleaseSourceForTests("https://127.0.0.1:1/nowhere", updatetest::TestReleaseKey());
+    StartUpdateCheck(install.path());
+    WaitWhile(UpdateState::Checking);
+  }
+  ASSERT_EQ(CurrentUpdateState(), UpdateState::Available);
+  StartUpdateDownload();
+  WaitWhile(UpdateState::Downloading);
+  EXPECT_EQ(UpdateMessage(), "Downloading game.dll failed.");  // added.dat is staged already
   // Staged earlier and matching: counted as done without a fetch.
   const std::filesystem::path staging = install.path() / L"update" / L"0.8.0";
   testkit::WriteWholeFile(staging / L"game.dll", "new game");

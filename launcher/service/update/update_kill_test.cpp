@@ -34,6 +34,7 @@ TEST(UpdateKill, InstallKilledAtEveryStep) {
   testkit::TempFolder release;
   updatetest::WriteRelease(release.path(), "0.8.0", kNew);
   int k = 1;
+  int restarts = 0;
   for (;; ++k) {
     ASSERT_LT(k, 40) << "the install never ended";
     testkit::TempFolder install;
@@ -47,6 +48,7 @@ TEST(UpdateKill, InstallKilledAtEveryStep) {
     ASSERT_EQ(killed.exit_code, 99u) << k << ": " << killed.output;
     const testkit::ProgramResult recovered = Drive(L"recover", install.path(), release.path(), 0);
     EXPECT_EQ(recovered.exit_code, 0u);
+    if (recovered.output.find("launcher moved: 1") != std::string::npos) ++restarts;
     // Killed after the commit point (the journal removed) the install stands;
     // before it, everything is as it was.
     const Files found = updatetest::ReadFiles(install.path());
@@ -61,6 +63,7 @@ TEST(UpdateKill, InstallKilledAtEveryStep) {
     EXPECT_EQ(updatetest::ReadFiles(install.path() / L"backup" / L"0.7.7").size(), 4u) << "step " << k;
   }
   EXPECT_GE(k, 10) << "a journal, three files moved twice, two version files";
+  EXPECT_GT(restarts, 0) << "putting launcher.exe back asks for a restart";
 }
 
 TEST(UpdateKill, UndoKilledAtEveryStep) {
