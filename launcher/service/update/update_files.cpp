@@ -69,5 +69,5 @@ void RemoveUpdateJournal(const std::filesystem::path& install_folder) {
 
 std::string JournalDigest(const std::filesystem::path& file) {
   const std::string digest = CachedFileSha256Hex(file);
-  return digest.empty() ? "-" : digest;
+  return digest.empty() ? "?" : digest;
 }

@@ -23,5 +23,5 @@ struct UpdateJournal;
 // in place; removing it is the operation's commit point.
 bool WriteUpdateJournal(const std::filesystem::path& install_folder, const UpdateJournal& journal);
 void RemoveUpdateJournal(const std::filesystem::path& install_folder);
-// A digest for the journal: "-" when the file can't be read.
+// A digest for the journal: "?" when the file exists but can't be read.
 std::string JournalDigest(const std::filesystem::path& file);

@@ -8,6 +8,8 @@
 #include "launcher/service/update/release_source.h"
 #include "launcher/service/update/self_update.h"
 #include "launcher/service/update/test_support/release_fixture.h"
+#include "launcher/service/update/update_journal.h"
+#include "launcher/service/update/update_recovery.h"
 #include "launcher/service/update/update_state.h"
 #include "launcher/shell/folders/undone_cleanup.h"
 #include "launcher/shell/test_support/scoped_env.h"
@@ -196,6 +198,26 @@ TEST(UpdateInstall, TwoInstallsAndTwoUndos) {
   ASSERT_TRUE(UndoUpdate(install.path(), &error)) << error;
   EXPECT_EQ(testkit::ReadWholeFile(install.path() / L"launcher.exe"), "X");
   EXPECT_EQ(testkit::ReadWholeFile(install.path() / L"version.txt"), "1.0.0\n");
+}
+
+TEST(UpdateRecovery, StaleJournalMovesNothing) {
+  testkit::TempFolder install;
+  // Setup ran again after a cut-off install: the copies carry other bytes.
+  WriteFiles(install.path(), {{"launcher.exe", "reinstalled"}, {"version.txt", "0.7.7\n"}});
+  WriteFiles(install.path() / L"backup" / L"0.7.7", {{"launcher.exe", "something else"}});
+  const UpdateJournal journal{"install", "0.7.7", "0.8.0", "0.7.7",
+                              {{"launcher.exe", updatetest::Sha256Text("old"), updatetest::Sha256Text("new")}}};
+  WriteFiles(install.path() / L"update", {{"~journal.txt", FormatUpdateJournal(journal)}});
+  EXPECT_FALSE(RecoverInterruptedUpdate(install.path()));
+  EXPECT_EQ(ReadFiles(install.path()), (Files{{"launcher.exe", "reinstalled"}, {"version.txt", "0.7.7\n"}}));
+  EXPECT_EQ(ReadFiles(install.path() / L"backup" / L"0.7.7"), (Files{{"launcher.exe", "something else"}}));
+  EXPECT_TRUE(ReadFiles(install.path() / L"update").empty());
+
+  // A journal cut off while it was written: nothing had moved yet.
+  WriteFiles(install.path() / L"update", {{"~journal.txt.new", "operation install\nfr"}});
+  EXPECT_FALSE(RecoverInterruptedUpdate(install.path()));
+  EXPECT_TRUE(ReadFiles(install.path() / L"update").empty());
+  EXPECT_EQ(testkit::ReadWholeFile(install.path() / L"launcher.exe"), "reinstalled");
 }
 
 TEST(UpdateUndo, BackupFolderRules) {

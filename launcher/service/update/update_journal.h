@@ -8,7 +8,7 @@
 
 struct JournalFile {
   std::string name;
-  std::string before;  // digest of the copy in place before the operation; "-": none
+  std::string before;  // digest of the copy in place before the operation; "-": none, "?": unreadable
   std::string after;   // digest of the copy the operation puts in place
 };
 

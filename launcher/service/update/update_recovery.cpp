@@ -14,7 +14,13 @@
 namespace {
 
 bool Carries(const std::filesystem::path& file, const std::string& digest) {
-  return digest != "-" && FileSha256Hex(file) == digest;
+  return digest != "-" && digest != "?" && FileSha256Hex(file) == digest;
+}
+
+// The earlier copy the operation moved away: its digest was recorded, or it
+// couldn't be read then and any copy found where it went is taken.
+bool IsEarlierCopy(const std::filesystem::path& file, const std::string& digest) {
+  return digest == "?" ? FileExists(file) : Carries(file, digest);
 }
 
 // Put back what an install moved: the new copy to the staging folder, the
@@ -31,10 +37,10 @@ bool RollBackInstall(const std::filesystem::path& folder, const UpdateJournal& j
     if (Carries(installed, file.after)) {
       if (file.before == "-") {
         moved = MoveReplacing(installed, staging / name);
-      } else if (Carries(backup / name, file.before)) {
+      } else if (IsEarlierCopy(backup / name, file.before)) {
         moved = MoveReplacing(installed, staging / name) && MoveReplacing(backup / name, installed);
       }
-    } else if (!FileExists(installed) && Carries(backup / name, file.before)) {
+    } else if (!FileExists(installed) && IsEarlierCopy(backup / name, file.before)) {
       moved = MoveReplacing(backup / name, installed);
     }
     if (moved && _wcsicmp(name.c_str(), L"launcher.exe") == 0) launcher_moved = true;
@@ -63,7 +69,7 @@ bool RollBackUndo(const std::filesystem::path& folder, const UpdateJournal& jour
     undone += L".undone";
     bool moved = false;
     if (Carries(installed, file.after)) moved = MoveReplacing(installed, backup / name);
-    if (!FileExists(installed) && Carries(undone, file.before)) moved = MoveReplacing(undone, installed) || moved;
+    if (!FileExists(installed) && IsEarlierCopy(undone, file.before)) moved = MoveReplacing(undone, installed) || moved;
     if (moved && _wcsicmp(name.c_str(), L"launcher.exe") == 0) launcher_moved = true;
   }
   return launcher_moved;
