@@ -9,7 +9,7 @@
 #include "launcher/service/reports.h"
 #include "launcher/service/reviews.h"
 #include "launcher/service/update/self_update.h"
-#include "launcher/service/update/update_recovery.h"
+#include "launcher/service/update/install/update_recovery.h"
 #include "launcher/shell/folders/base_folder.h"
 #include "launcher/shell/build/build_queue.h"
 #include "launcher/shell/import/disc_watcher.h"

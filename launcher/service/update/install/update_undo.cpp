@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "launcher/service/update/self_update.h"
-#include "launcher/service/update/update_files.h"
-#include "launcher/service/update/update_journal.h"
+#include "launcher/service/update/install/update_files.h"
+#include "launcher/service/update/install/update_journal.h"
 #include "launcher/shell/folders/file_tools.h"
 #include "runtime/log/text_convert.h"
 

@@ -1,4 +1,4 @@
-#include "launcher/service/update/test_support/release_fixture.h"
+#include "launcher/service/update/install/test_support/release_fixture.h"
 
 #include <windows.h>
 #include <bcrypt.h>

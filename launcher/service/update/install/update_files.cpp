@@ -1,11 +1,11 @@
-#include "launcher/service/update/update_files.h"
+#include "launcher/service/update/install/update_files.h"
 
 #include <windows.h>
 
 #include <fstream>
 
 #include "launcher/service/update/release_file_digest.h"
-#include "launcher/service/update/update_journal.h"
+#include "launcher/service/update/install/update_journal.h"
 #include "runtime/log/text_convert.h"
 
 void (*g_update_step_hook)() = nullptr;

@@ -1,7 +1,7 @@
 // The install and undo journal's text.
 #include <gtest/gtest.h>
 
-#include "launcher/service/update/update_journal.h"
+#include "launcher/service/update/install/update_journal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "launcher/service/update/update_recovery.h"
+#include "launcher/service/update/install/update_recovery.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 
 #include "launcher/service/update/release_file_digest.h"
 #include "launcher/service/update/release_manifest.h"
-#include "launcher/service/update/update_files.h"
-#include "launcher/service/update/update_journal.h"
+#include "launcher/service/update/install/update_files.h"
+#include "launcher/service/update/install/update_journal.h"
 #include "runtime/log/text_convert.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "launcher/service/update/release_source.h"
 #include "launcher/service/update/self_update.h"
-#include "launcher/service/update/update_files.h"
-#include "launcher/service/update/update_recovery.h"
+#include "launcher/service/update/install/update_files.h"
+#include "launcher/service/update/install/update_recovery.h"
 #include "launcher/shell/folders/environment.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "launcher/service/update/release_source.h"
 #include "launcher/service/update/self_update.h"
-#include "launcher/service/update/test_support/release_fixture.h"
-#include "launcher/service/update/update_journal.h"
-#include "launcher/service/update/update_recovery.h"
+#include "launcher/service/update/install/test_support/release_fixture.h"
+#include "launcher/service/update/install/update_journal.h"
+#include "launcher/service/update/install/update_recovery.h"
 #include "launcher/service/update/update_state.h"
 #include "launcher/shell/folders/undone_cleanup.h"
 #include "launcher/shell/test_support/scoped_env.h"

@@ -4,8 +4,8 @@
 
 #include "launcher/service/update/release_file_digest.h"
 #include "launcher/service/update/self_update.h"
-#include "launcher/service/update/update_files.h"
-#include "launcher/service/update/update_journal.h"
+#include "launcher/service/update/install/update_files.h"
+#include "launcher/service/update/install/update_journal.h"
 #include "launcher/service/update/update_state.h"
 #include "launcher/shell/folders/file_tools.h"
 #include "runtime/log/text_convert.h"

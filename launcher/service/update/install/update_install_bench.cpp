@@ -9,7 +9,7 @@
 
 #include "launcher/service/update/release_source.h"
 #include "launcher/service/update/self_update.h"
-#include "launcher/service/update/test_support/release_fixture.h"
+#include "launcher/service/update/install/test_support/release_fixture.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/run_program.h"
 

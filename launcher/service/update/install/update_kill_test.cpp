@@ -3,7 +3,7 @@
 // as one without the kill.
 #include <gtest/gtest.h>
 
-#include "launcher/service/update/test_support/release_fixture.h"
+#include "launcher/service/update/install/test_support/release_fixture.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "launcher/service/update/update_journal.h"
+#include "launcher/service/update/install/update_journal.h"
 
 namespace {
 
