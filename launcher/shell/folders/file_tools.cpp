@@ -16,28 +16,49 @@ bool AvailableSpace(const std::filesystem::path& folder, uint64_t* bytes) {
   return true;
 }
 
-bool Sha256Hex(const std::vector<uint8_t>& bytes, std::string* hex) {
-  uint8_t digest[32];
-  // BCryptHash takes a 32-bit length; feed larger inputs in pieces.
+Sha256::Sha256() {
   BCRYPT_HASH_HANDLE hash = nullptr;
-  if (BCryptCreateHash(BCRYPT_SHA256_ALG_HANDLE, &hash, nullptr, 0, nullptr, 0, 0) != 0) {
-    return false;
-  }
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ULONG n = ULONG(std::min<size_t>(bytes.size() - done, 0x40000000));
-    ok = BCryptHashData(hash, const_cast<PUCHAR>(bytes.data() + done), n, 0) == 0;
+  ok_ = BCryptCreateHash(BCRYPT_SHA256_ALG_HANDLE, &hash, nullptr, 0, nullptr, 0, 0) == 0;
+  hash_ = hash;
+}
+
+Sha256::~Sha256() {
+  if (hash_) BCryptDestroyHash(static_cast<BCRYPT_HASH_HANDLE>(hash_));
+}
+
+void Sha256::Add(const uint8_t* bytes, size_t count) {
+  // BCryptHashData takes a 32-bit length; feed larger inputs in pieces.
+  for (size_t done = 0; ok_ && done < count;) {
+    const ULONG n = ULONG(std::min<size_t>(count - done, 0x40000000));
+    ok_ = BCryptHashData(static_cast<BCRYPT_HASH_HANDLE>(hash_), const_cast<PUCHAR>(bytes + done), n,
+                         0) == 0;
     done += n;
   }
-  ok = ok && BCryptFinishHash(hash, digest, sizeof(digest), 0) == 0;
-  BCryptDestroyHash(hash);
-  if (!ok) return false;
+}
+
+bool Sha256::Finish(uint8_t digest[32]) {
+  ok_ = ok_ && BCryptFinishHash(static_cast<BCRYPT_HASH_HANDLE>(hash_), digest, 32, 0) == 0;
+  const bool finished = ok_;
+  ok_ = false;  // a finished hash object takes no more data
+  return finished;
+}
+
+std::string DigestHex(const uint8_t digest[32]) {
   static const char kHex[] = "0123456789abcdef";
-  hex->clear();
-  for (uint8_t b : digest) {
-    hex->push_back(kHex[b >> 4]);
-    hex->push_back(kHex[b & 15]);
+  std::string hex;
+  for (int i = 0; i < 32; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 15]);
   }
+  return hex;
+}
+
+bool Sha256Hex(const std::vector<uint8_t>& bytes, std::string* hex) {
+  Sha256 hash;
+  hash.Add(bytes.data(), bytes.size());
+  uint8_t digest[32];
+  if (!hash.Finish(digest)) return false;
+  *hex = DigestHex(digest);
   return true;
 }
 

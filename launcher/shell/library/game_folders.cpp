@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "launcher/service/self_update.h"
+#include "launcher/service/update/self_update.h"
 #include "launcher/shell/build/build_queue.h"
 #include "runtime/log/text_convert.h"
 

@@ -8,7 +8,8 @@
 #include "launcher/service/presence.h"
 #include "launcher/service/reports.h"
 #include "launcher/service/reviews.h"
-#include "launcher/service/self_update.h"
+#include "launcher/service/update/self_update.h"
+#include "launcher/service/update/install/update_recovery.h"
 #include "launcher/shell/folders/base_folder.h"
 #include "launcher/shell/build/build_queue.h"
 #include "launcher/shell/import/disc_watcher.h"
@@ -92,6 +93,16 @@ int RunLauncher() {
   const std::optional<std::string> test_pad = EnvText("LAUNCHER_TEST_PAD");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, test_pad ? "1" : "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return StartFailure();
+  // An install or an undo cut off last time is rolled back before anything
+  // reads the folder (and before the ".undone" clean-up below).
+  if (RecoverInterruptedUpdate(FindBaseFolder())) {
+    // launcher.exe itself went back: the copy now in place runs instead, once.
+    void* process = nullptr;
+    std::string error;
+    StartProcess(&process, FindBaseFolder() / L"launcher.exe", FindBaseFolder(), &error);
+    SDL_Quit();
+    return 0;
+  }
 
   state.window = SDL_CreateWindow("Galvoran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

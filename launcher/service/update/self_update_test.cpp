@@ -1,7 +1,7 @@
-// The service calls the launcher's shell relies on before their workers exist.
+// ReadVersion and the development copy, which asks nobody.
 #include <gtest/gtest.h>
 
-#include "launcher/service/self_update.h"
+#include "launcher/service/update/self_update.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -13,6 +13,11 @@ TEST(SelfUpdate, VersionFile) {
   EXPECT_EQ(ReadVersion(install.path()), "dev");
   testkit::WriteWholeFile(install.path() / L"version.txt", "0.7.7 \t\r\nsecond line\r\n");
   EXPECT_EQ(ReadVersion(install.path()), "0.7.7");
+  // The version names a backup folder: one that can't is no version.
+  for (const char* odd : {"..\\..\\x\n", "CON\n", "0.7.7.\n", "   \r\n"}) {
+    testkit::WriteWholeFile(install.path() / L"version.txt", odd);
+    EXPECT_EQ(ReadVersion(install.path()), "dev") << odd;
+  }
 }
 
 TEST(SelfUpdate, DevelopmentCopyIsCurrent) {
