@@ -10,6 +10,7 @@ it listens, and quits by itself after --idle seconds without a request.
 Request and answer bodies are text lines "name: value".
 """
 import argparse
+import hashlib
 import os
 import secrets
 import socket
@@ -107,8 +108,10 @@ class Handler(BaseHTTPRequestHandler):
     def apply_fault(self, fault):
         """Plays one queued fault; False when the request then goes on as usual."""
         kind = fault["kind"]
-        if kind == "delay":
+        if kind != "hang" and fault["ms"]:
+            # "delay" only waits; any other kind waits before it plays.
             self.server.state.quit.wait(fault["ms"] / 1000.0)
+        if kind == "delay":
             return False
         if kind == "status":
             self.answer(fault["status"], fault["body"])
@@ -261,6 +264,11 @@ class Handler(BaseHTTPRequestHandler):
                 else:
                     text = "".join("%s: %s\n" % (k, v) for k, v in entries[-1]["headers"])
                     self.answer(200, text.encode())
+            elif name == "pbkdf2":
+                # The password key as an independent implementation makes it.
+                salt = ("tessaly-wonderkin:" + f.get("email", "")).encode()
+                key = hashlib.pbkdf2_hmac("sha256", f.get("password", "").encode(), salt, 600000, 32)
+                self.answer(200, key.hex().encode())
             elif name == "quit":
                 self.answer(200, b"bye\n")
                 state.quit.set()
