@@ -3,8 +3,9 @@
 #   relay_fixture.sh start PORT_FILE [relay_server.py options...]
 #     starts the relay in the background, detached from the test, and waits
 #     until it has written its port to PORT_FILE.
-#   relay_fixture.sh stop PORT_FILE
-#     asks the relay named by PORT_FILE to quit (nothing when it isn't running).
+#   relay_fixture.sh stop PORT_FILE [ADDRESS [https]]
+#     asks the relay named by PORT_FILE (listening on ADDRESS, 127.0.0.1 by
+#     default) to quit; nothing when it isn't running.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 action=$1 port_file=$2
@@ -26,11 +27,13 @@ case $action in
   stop)
     [ -s "$port_file" ] || exit 0
     port=$(head -1 "$port_file")
-    bind=${1:-127.0.0.1}
-    python3 - "$bind" "$port" <<'EOF'
-import sys, urllib.request
+    bind=${1:-127.0.0.1} scheme=${2:-http}
+    python3 - "$scheme" "$bind" "$port" <<'EOF'
+import ssl, sys, urllib.request
+context = ssl._create_unverified_context() if sys.argv[1] == "https" else None
 try:
-    urllib.request.urlopen("http://%s:%s/_test/quit" % (sys.argv[1], sys.argv[2]), data=b"", timeout=5).read()
+    urllib.request.urlopen("%s://%s:%s/_test/quit" % tuple(sys.argv[1:4]), data=b"", timeout=5,
+                           context=context).read()
 except Exception:
     pass
 EOF
