@@ -10,6 +10,7 @@
 #include "launcher/online/session_protect.h"
 #include "launcher/online/session_rules.h"
 #include "launcher/shell/folders/data_folders.h"
+#include "services/profile_format/side_file_write.h"
 
 namespace {
 std::mutex g_mutex;
@@ -31,13 +32,13 @@ void SaveSession() {
     return;
   }
   std::filesystem::create_directories(DataFolder(), ec);
-  ReplaceFileBytes(AccountFilePath(),
+  WriteFileReplacing(AccountFilePath(),
                    ToTextFileLines("username=" + g_store.username + "\nrole=" + g_store.role + "\n"));
   std::string plain = MakeSessionText(g_store.token, g_store.email);
   std::string protected_bytes;
   // When protection fails the old session.bin stays: the token is never
   // written in the clear.
-  if (ProtectSessionText(plain, &protected_bytes)) ReplaceFileBytes(SessionFilePath(), protected_bytes);
+  if (ProtectSessionText(plain, &protected_bytes)) WriteFileReplacing(SessionFilePath(), protected_bytes);
   WipeText(plain);
 }
 

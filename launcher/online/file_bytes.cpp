@@ -17,16 +17,6 @@ bool WriteFileBytes(const std::filesystem::path& path, const std::string& data) 
   return CloseHandle(file) && ok;
 }
 
-bool ReplaceFileBytes(const std::filesystem::path& path, const std::string& data) {
-  std::filesystem::path side = path;
-  side += L".new";
-  if (!WriteFileBytes(side, data) || !MoveFileExW(side.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileW(side.c_str());
-    return false;
-  }
-  return true;
-}
-
 std::string ReadFileBytes(const std::filesystem::path& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

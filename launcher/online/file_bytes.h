@@ -6,9 +6,6 @@
 // Creates or truncates the file and writes the bytes unchanged; true when
 // opening, writing and closing all worked. A failure may leave part of it.
 bool WriteFileBytes(const std::filesystem::path& path, const std::string& data);
-// Writes the bytes beside the file (its name + ".new") and moves them into
-// place, so the file is either the old one or the new one, never half of it.
-bool ReplaceFileBytes(const std::filesystem::path& path, const std::string& data);
 // The whole file; empty when it is missing or can't be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
 // Text-file line ends: "\n" written as "\r\n", and "\r\n" read back as "\n".
