@@ -17,15 +17,31 @@ bool WriteFileBytes(const std::filesystem::path& path, const std::string& data) 
   return CloseHandle(file) && ok;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
+bool ReadFileBytesChecked(const std::filesystem::path& path, std::string* data) {
+  data->clear();
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string data;
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) data->reserve(static_cast<size_t>(size.QuadPart));
+  bool ok = true;
   char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) data.append(buffer, got);
+  while (true) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    data->append(buffer, got);
+  }
   CloseHandle(file);
+  return ok;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::string data;
+  if (!ReadFileBytesChecked(path, &data)) data.clear();
   return data;
 }
 

@@ -8,6 +8,8 @@
 bool WriteFileBytes(const std::filesystem::path& path, const std::string& data);
 // The whole file; empty when it is missing or can't be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The whole file; false when it can't be opened or a read fails.
+bool ReadFileBytesChecked(const std::filesystem::path& path, std::string* data);
 // Text-file line ends: "\n" written as "\r\n", and "\r\n" read back as "\n".
 std::string ToTextFileLines(const std::string& text);
 std::string FromTextFileLines(const std::string& bytes);
