@@ -20,21 +20,21 @@ bool WriteFileBytes(const std::filesystem::path& path, const std::string& data) 
 bool ReadFileBytesChecked(const std::filesystem::path& path, std::string* data) {
   data->clear();
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // The file as long as it is when opened, read straight into the result.
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) data->reserve(static_cast<size_t>(size.QuadPart));
-  bool ok = true;
-  char buffer[65536];
-  while (true) {
+  bool ok = GetFileSizeEx(file, &size) != 0;
+  if (ok) data->resize(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  while (ok && done < data->size()) {
     DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    data->append(buffer, got);
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(data->size() - done, 1u << 30));
+    ok = ReadFile(file, data->data() + done, want, &got, nullptr) != 0;
+    if (ok && got == 0) break;  // shorter than it was: take what is there
+    done += got;
   }
+  data->resize(done);
   CloseHandle(file);
   return ok;
 }

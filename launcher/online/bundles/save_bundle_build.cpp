@@ -19,16 +19,15 @@ std::string BuildSaveBundle(uint64_t xuid, const std::string& key) {
   uint64_t total = parts.meta.size() + parts.thumbnail.size();
   for (const WalkedFile& f : files) total += f.size;
   if (total > kMaxBundleContent) return {};
-  parts.files.reserve(files.size());
-  for (const WalkedFile& f : files) {
-    BundleFile entry;
-    entry.path = WideToUtf8(f.relative.wstring());
+  parts.files.resize(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    BundleFile& entry = parts.files[i];
+    entry.path = WideToUtf8(files[i].relative.wstring());
     std::replace(entry.path.begin(), entry.path.end(), '\\', '/');
-    // A file that can't be read makes no bundle (not one that carries it empty).
-    if (!ReadFileBytesChecked(f.full, &entry.data)) return {};
-    total += entry.data.size() - std::min<uint64_t>(entry.data.size(), f.size);
-    if (total > kMaxBundleContent) return {};
-    parts.files.push_back(std::move(entry));
+    // A file that can't be read makes no bundle (not one that carries it
+    // empty), and neither does one that grew past its listed size meanwhile
+    // (the limit was checked on those sizes).
+    if (!ReadFileBytesChecked(files[i].full, &entry.data) || entry.data.size() > files[i].size) return {};
   }
   return MakeSaveBundle(std::move(parts));
 }

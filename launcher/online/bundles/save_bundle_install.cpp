@@ -103,14 +103,23 @@ fs::path BackUpSaveTo(uint64_t xuid, const std::string& key, bool* moved) {
   return target;
 }
 
-void SetWriteTime(const fs::path& file, int64_t unix_ms) {
-  HANDLE h = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
+// Writes one file of the bundle and gives it the bundle's time, on one handle.
+bool WriteStagedFile(const fs::path& file, const std::string& data, int64_t unix_ms) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < data.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
+    DWORD written = 0;
+    ok = WriteFile(h, data.data() + done, chunk, &written, nullptr) && written == chunk;
+    done += written;
+  }
   const uint64_t t = UnixMsToFileTime(unix_ms);
   FILETIME ft{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
-  SetFileTime(h, nullptr, nullptr, &ft);
-  CloseHandle(h);
+  if (ok) SetFileTime(h, nullptr, nullptr, &ft);  // a failure here is ignored
+  return CloseHandle(h) && ok;
 }
 
 }  // namespace
@@ -133,11 +142,11 @@ bool InstallSaveBundle(uint64_t xuid, const std::string& key, const std::string&
   const fs::path incoming = IncomingFolder();
   RemoveTreeNoFollow(incoming);
   std::error_code ec;
+  std::set<fs::path> made;
   for (const BundleFile& f : parts->files) {
     const fs::path target = incoming / KeyPath(f.path);
-    fs::create_directories(target.parent_path(), ec);
-    if (!WriteFileBytes(target, f.data)) return false;
-    SetWriteTime(target, unix_ms);
+    if (made.insert(target.parent_path()).second) fs::create_directories(target.parent_path(), ec);
+    if (!WriteStagedFile(target, f.data, unix_ms)) return false;
   }
 
   std::lock_guard<std::mutex> lock(CloudContentMutex());
