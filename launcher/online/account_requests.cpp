@@ -70,7 +70,9 @@ void SignInThread(std::unique_ptr<SignInRecord> record) {
     return;
   }
   WipeText(token);
-  SetAccountResult(RequestState::Failed, AccountErrorText(status, answer));
+  const std::string message = AccountErrorText(status, answer);
+  WipeText(answer);
+  SetAccountResult(RequestState::Failed, message);
 }
 
 void DeleteAccountThread(std::unique_ptr<DeleteRecord> record) {
