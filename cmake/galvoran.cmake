@@ -46,6 +46,22 @@ function(gv_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
+# A test relay (tests/support/relay_server.py) for one test program, called
+# from the folder's *.cmake with the program's name and a name for the relay, started and stopped by CTest around it. The port files lie in
+# build/tests/relay, where the test programs look for them.
+function(gv_test_relay test_program relay_name)
+  set(_port_file ${CMAKE_BINARY_DIR}/tests/relay/${relay_name}.port)
+  add_test(NAME ${relay_name}_relay_start
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh start ${_port_file} ${ARGN})
+  add_test(NAME ${relay_name}_relay_stop
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh stop ${_port_file})
+  set_tests_properties(${relay_name}_relay_start PROPERTIES FIXTURES_SETUP ${relay_name}_relay)
+  set_tests_properties(${relay_name}_relay_stop PROPERTIES FIXTURES_CLEANUP ${relay_name}_relay)
+  # The test program is made after the folder's *.cmake files are read.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL set_tests_properties [[${test_program}]]
+                 PROPERTIES FIXTURES_REQUIRED [[${relay_name}_relay]])")
+endfunction()
+
 function(gv_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})

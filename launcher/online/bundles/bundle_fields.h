@@ -1,0 +1,9 @@
+// The length-prefixed fields of a save bundle: a little-endian u32 length,
+// then the bytes.
+#pragma once
+#include <string>
+
+void AppendField(std::string& bundle, const std::string& field);
+// Reads the field at *position and moves past it; false (nothing moved) when
+// the length or the bytes run past the end.
+bool ReadField(const std::string& bundle, size_t* position, std::string* field);
