@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "net/guest_net_memory.h"
 #include "net/online_settings.h"
 #include "runtime/memory/guest_bytes.h"
 #include "runtime/memory/guest_memory.h"
@@ -19,14 +18,14 @@ sockaddr_in HostAddressFrom(uint32_t guest_address, uint32_t guest_length) {
   return host;
 }
 
-bool GuestAddressOutOk(const GuestAddressOut& out) {
+bool GuestAddressOutOk(const GuestAddressOut& out, GuestRecordCheck& check) {
   if (out.address == 0) return true;
   uint32_t size = kGuestSockaddrSize;
   if (out.length != 0) {
-    if (!GuestBlockOk(out.length, 4)) return false;
+    if (!check.Ok(out.length, 4)) return false;
     size = std::min(LoadBE32(GuestToHost(out.length)), kGuestSockaddrSize);
   }
-  return size == 0 || GuestBlockOk(out.address, size);
+  return size == 0 || check.Ok(out.address, size);
 }
 
 void WriteGuestAddress(const GuestAddressOut& out, const sockaddr_in& host) {

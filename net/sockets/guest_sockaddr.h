@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/guest_net_memory.h"
+
 constexpr uint32_t kGuestSockaddrSize = 16;
 constexpr uint32_t kShortestGuestSockaddr = 8;  // family, port and address
 
@@ -21,7 +23,7 @@ struct GuestAddressOut {
   uint32_t length = 0;
 };
 // The record and its length word lie in committed memory (nothing asked is fine).
-bool GuestAddressOutOk(const GuestAddressOut& out);
+bool GuestAddressOutOk(const GuestAddressOut& out, GuestRecordCheck& check);
 // Writes min(length value, 16) bytes of the guest form and sets the length to 16.
 void WriteGuestAddress(const GuestAddressOut& out, const sockaddr_in& host);
 

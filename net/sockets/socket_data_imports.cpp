@@ -19,8 +19,8 @@ constexpr uint32_t kBroadcast = 0xFFFFFFFF;
 
 // The guest buffer of a data call (length 0 needs no memory), or null with
 // the call failed.
-char* GuestBuffer(PPCContext& ctx, uint32_t address, uint32_t length) {
-  if (length != 0 && !GuestBlockOk(address, length)) {
+char* GuestBuffer(PPCContext& ctx, GuestRecordCheck& check, uint32_t address, uint32_t length) {
+  if (length != 0 && !check.Ok(address, length)) {
     FailSocketCall(ctx, kWsaEfault);
     return nullptr;
   }
@@ -29,11 +29,25 @@ char* GuestBuffer(PPCContext& ctx, uint32_t address, uint32_t length) {
 
 int HostLength(uint32_t length) { return static_cast<int>(length); }
 
+// Logs a socket's destination once. A thread that sends from one socket to
+// one peer again skips building the text: it has been logged already.
+void LogDestinationOnce(uint32_t handle, const sockaddr_in& to) {
+  thread_local uint32_t last_handle = 0;
+  thread_local sockaddr_in last_to{};
+  if (handle == last_handle && to.sin_port == last_to.sin_port && to.sin_addr.s_addr == last_to.sin_addr.s_addr) {
+    return;
+  }
+  LogNetOnce("sendto: socket " + std::to_string(handle) + " to " + AddressText(to));
+  last_handle = handle;
+  last_to = to;
+}
+
 // send and sendto without an address: r4 handle, r5 buffer, r6 length, r7 flags.
 void PlainSend(PPCContext& ctx) {
   const SOCKET s = HostSocket(GuestArg32(ctx.r4));
   const uint32_t length = GuestArg32(ctx.r6);
-  char* buffer = GuestBuffer(ctx, GuestArg32(ctx.r5), length);
+  GuestRecordCheck check;
+  char* buffer = GuestBuffer(ctx, check, GuestArg32(ctx.r5), length);
   if (buffer == nullptr) return;
   AnswerFromHost(ctx, send(s, buffer, HostLength(length), static_cast<int>(GuestArg32(ctx.r7))));
 }
@@ -42,7 +56,8 @@ void PlainSend(PPCContext& ctx) {
 ONLINE_IMPORT(NetDll_recv) {
   const SOCKET s = HostSocket(GuestArg32(ctx.r4));
   const uint32_t length = GuestArg32(ctx.r6);
-  char* buffer = GuestBuffer(ctx, GuestArg32(ctx.r5), length);
+  GuestRecordCheck check;
+  char* buffer = GuestBuffer(ctx, check, GuestArg32(ctx.r5), length);
   if (buffer == nullptr) return;
   AnswerFromHost(ctx, recv(s, buffer, HostLength(length), static_cast<int>(GuestArg32(ctx.r7))));
 }
@@ -55,9 +70,10 @@ ONLINE_IMPORT(NetDll_recvfrom) {
   const SOCKET s = HostSocket(handle);
   const uint32_t length = GuestArg32(ctx.r6);
   const GuestAddressOut out{GuestArg32(ctx.r8), GuestArg32(ctx.r9)};
-  char* buffer = GuestBuffer(ctx, GuestArg32(ctx.r5), length);
+  GuestRecordCheck check;
+  char* buffer = GuestBuffer(ctx, check, GuestArg32(ctx.r5), length);
   if (buffer == nullptr) return;
-  if (!GuestAddressOutOk(out)) {
+  if (!GuestAddressOutOk(out, check)) {
     FailSocketCall(ctx, kWsaEfault);
     return;
   }
@@ -87,8 +103,9 @@ ONLINE_IMPORT(NetDll_sendto) {
     return;
   }
   sockaddr_in to{};
+  GuestRecordCheck check;
   if (destination_length >= kShortestGuestSockaddr) {
-    if (!GuestBlockOk(destination, kShortestGuestSockaddr)) {
+    if (!check.Ok(destination, kShortestGuestSockaddr)) {
       FailSocketCall(ctx, kWsaEfault);
       return;
     }
@@ -100,10 +117,10 @@ ONLINE_IMPORT(NetDll_sendto) {
   }
   const SOCKET s = HostSocket(handle);
   const uint32_t length = GuestArg32(ctx.r6);
-  char* buffer = GuestBuffer(ctx, GuestArg32(ctx.r5), length);
+  char* buffer = GuestBuffer(ctx, check, GuestArg32(ctx.r5), length);
   if (buffer == nullptr) return;
   LogSocketTraffic(handle, true, to);
-  LogNetOnce("sendto: socket " + std::to_string(handle) + " to " + AddressText(to));
+  LogDestinationOnce(handle, to);
   AnswerFromHost(ctx, sendto(s, buffer, HostLength(length), static_cast<int>(GuestArg32(ctx.r7)),
                              reinterpret_cast<const sockaddr*>(&to), sizeof to));
 }

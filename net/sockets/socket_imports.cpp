@@ -48,10 +48,18 @@ bool OptionPassed(uint32_t level, uint32_t option) {
   return false;
 }
 
-// The target of bind or connect: the guest record must be there and hold at
-// least family, port and address.
-bool TargetOk(uint32_t address, uint32_t length) {
-  return length >= kShortestGuestSockaddr && GuestBlockOk(address, kShortestGuestSockaddr);
+// The target of bind or connect (r5 record, r6 length): the guest record must
+// be there and hold at least family, port and address; otherwise the call
+// fails with WSAEFAULT without a host call.
+bool TargetFromGuest(PPCContext& ctx, sockaddr_in* target) {
+  const uint32_t address = GuestArg32(ctx.r5);
+  const uint32_t length = GuestArg32(ctx.r6);
+  if (length < kShortestGuestSockaddr || !GuestBlockOk(address, kShortestGuestSockaddr)) {
+    FailSocketCall(ctx, kWsaEfault);
+    return false;
+  }
+  *target = HostAddressFrom(address, length);
+  return true;
 }
 
 sockaddr_in ThisCopy(uint16_t port_network_order) {
@@ -69,7 +77,16 @@ bool HasLocalAddress(SOCKET s) {
   return getsockname(s, reinterpret_cast<sockaddr*>(&local), &length) == 0;
 }
 
+// The host error is taken before logging, which may change it.
 int HostError(int result) { return result == SOCKET_ERROR ? WSAGetLastError() : 0; }
+
+void AnswerWithError(PPCContext& ctx, int result, int error) {
+  if (result == SOCKET_ERROR) {
+    FailSocketCall(ctx, error);
+  } else {
+    ctx.r3 = 0;
+  }
+}
 
 // The guest's address out records of accept, getsockname and getpeername.
 GuestAddressOut AddressOut(const PPCContext& ctx) {
@@ -163,22 +180,13 @@ ONLINE_IMPORT(NetDll_setsockopt) {
 ONLINE_IMPORT(NetDll_bind) {
   const uint32_t handle = GuestArg32(ctx.r4);
   const SOCKET s = HostSocket(handle);
-  const uint32_t address = GuestArg32(ctx.r5);
-  const uint32_t length = GuestArg32(ctx.r6);
-  if (!TargetOk(address, length)) {
-    FailSocketCall(ctx, kWsaEfault);
-    return;
-  }
-  sockaddr_in local = HostAddressFrom(address, length);
+  sockaddr_in local;
+  if (!TargetFromGuest(ctx, &local)) return;
   if (local.sin_addr.s_addr == 0 && LoopbackRule()) local = ThisCopy(local.sin_port);
   const int result = bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local);
   const int error = HostError(result);
   Log("net: bind %X to %s -> %d", handle, AddressText(local).c_str(), result);
-  if (result == SOCKET_ERROR) {
-    FailSocketCall(ctx, error);
-  } else {
-    ctx.r3 = 0;
-  }
+  AnswerWithError(ctx, result, error);
 }
 
 // With the loopback rule an unbound socket is first bound to this copy's
@@ -186,13 +194,8 @@ ONLINE_IMPORT(NetDll_bind) {
 ONLINE_IMPORT(NetDll_connect) {
   const uint32_t handle = GuestArg32(ctx.r4);
   const SOCKET s = HostSocket(handle);
-  const uint32_t address = GuestArg32(ctx.r5);
-  const uint32_t length = GuestArg32(ctx.r6);
-  if (!TargetOk(address, length)) {
-    FailSocketCall(ctx, kWsaEfault);
-    return;
-  }
-  const sockaddr_in target = HostAddressFrom(address, length);
+  sockaddr_in target;
+  if (!TargetFromGuest(ctx, &target)) return;
   if (LoopbackRule() && !HasLocalAddress(s)) {
     const sockaddr_in local = ThisCopy(0);
     bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local);
@@ -200,17 +203,14 @@ ONLINE_IMPORT(NetDll_connect) {
   const int result = connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target);
   const int error = HostError(result);
   Log("net: connect %X to %s -> %d (error %d)", handle, AddressText(target).c_str(), result, error);
-  if (result == SOCKET_ERROR) {
-    FailSocketCall(ctx, error);
-  } else {
-    ctx.r3 = 0;
-  }
+  AnswerWithError(ctx, result, error);
 }
 
 ONLINE_IMPORT(NetDll_accept) {
   const SOCKET s = HostSocket(GuestArg32(ctx.r4));
   const GuestAddressOut out = AddressOut(ctx);
-  if (!GuestAddressOutOk(out)) {
+  GuestRecordCheck check;
+  if (!GuestAddressOutOk(out, check)) {
     FailSocketCall(ctx, kWsaEfault);
     return;
   }
@@ -230,7 +230,8 @@ template <int (*Query)(SOCKET, sockaddr*, int*)>
 void AnswerNameQuery(PPCContext& ctx) {
   const SOCKET s = HostSocket(GuestArg32(ctx.r4));
   const GuestAddressOut out = AddressOut(ctx);
-  if (!GuestAddressOutOk(out)) {
+  GuestRecordCheck check;
+  if (!GuestAddressOutOk(out, check)) {
     FailSocketCall(ctx, kWsaEfault);
     return;
   }

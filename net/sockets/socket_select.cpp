@@ -19,9 +19,9 @@ uint32_t GuestSetCount(uint32_t guest_set) {
   return std::min(LoadBE32(GuestToHost(guest_set)), kGuestFdSetHandles);
 }
 
-bool GuestSetOk(uint32_t guest_set) {
+bool GuestSetOk(uint32_t guest_set, GuestRecordCheck& check) {
   return guest_set == 0 ||
-         (GuestBlockOk(guest_set, 4) && GuestBlockOk(guest_set, 4ull + 4ull * GuestSetCount(guest_set)));
+         (check.Ok(guest_set, 4) && check.Ok(guest_set, 4ull + 4ull * GuestSetCount(guest_set)));
 }
 
 // The host set's sockets back as guest handles, in the host set's order.
@@ -39,7 +39,8 @@ void RewriteGuestSet(uint32_t guest_set, const fd_set& host, const std::map<SOCK
 
 bool GuestFdSetToHost(uint32_t guest_set, fd_set* host, std::map<SOCKET, uint32_t>* guests) {
   FD_ZERO(host);
-  if (!GuestSetOk(guest_set)) return false;
+  GuestRecordCheck check;
+  if (!GuestSetOk(guest_set, check)) return false;
   const uint8_t* p = GuestToHost(guest_set);
   const uint32_t count = GuestSetCount(guest_set);
   for (uint32_t i = 0; i < count && host->fd_count < FD_SETSIZE; ++i) {
@@ -60,20 +61,18 @@ bool GuestFdSetToHost(uint32_t guest_set, fd_set* host, std::map<SOCKET, uint32_
 ONLINE_IMPORT(NetDll_select) {
   const uint32_t guest_sets[3] = {GuestArg32(ctx.r5), GuestArg32(ctx.r6), GuestArg32(ctx.r7)};
   const uint32_t timeout = GuestArg32(ctx.r8);
-  if (timeout != 0 && !GuestBlockOk(timeout, kGuestTimevalSize)) {
+  GuestRecordCheck check;
+  if (timeout != 0 && !check.Ok(timeout, kGuestTimevalSize)) {
     FailSocketCall(ctx, kWsaEfault);
     return;
-  }
-  for (uint32_t set : guest_sets) {
-    if (!GuestSetOk(set)) {
-      FailSocketCall(ctx, kWsaEfault);
-      return;
-    }
   }
   fd_set host_sets[3];
   std::map<SOCKET, uint32_t> guests;
   for (int i = 0; i < 3; ++i) {
-    if (guest_sets[i] != 0) GuestFdSetToHost(guest_sets[i], &host_sets[i], &guests);
+    if (guest_sets[i] != 0 && !GuestFdSetToHost(guest_sets[i], &host_sets[i], &guests)) {
+      FailSocketCall(ctx, kWsaEfault);
+      return;
+    }
   }
   timeval host_timeout{};
   if (timeout != 0) {

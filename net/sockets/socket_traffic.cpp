@@ -12,12 +12,17 @@
 namespace {
 constexpr uint64_t kLogEveryMs = 5000;
 
+// The last peers are kept as addresses and put into words only when logged.
 struct Counters {
   uint32_t sent = 0;
   uint32_t received = 0;
-  std::string last_to;
-  std::string last_from;
+  sockaddr_in last_to{};
+  sockaddr_in last_from{};
 };
+
+std::string PeerText(uint32_t count, const sockaddr_in& peer) {
+  return count == 0 ? std::string() : AddressText(peer);
+}
 
 struct SocketCounters {
   std::mutex mutex;
@@ -38,17 +43,17 @@ void LogSocketTraffic(uint32_t handle, bool sent, const sockaddr_in& peer) {
   Counters& entry = c.sockets[handle];
   if (sent) {
     ++entry.sent;
-    entry.last_to = AddressText(peer);
+    entry.last_to = peer;
   } else {
     ++entry.received;
-    entry.last_from = AddressText(peer);
+    entry.last_from = peer;
   }
   const uint64_t now = GetTickCount64();
   if (c.logged && now - c.last_log_ms < kLogEveryMs) return;
   c.logged = true;
   c.last_log_ms = now;
   for (const auto& [h, e] : c.sockets) {
-    Log("net: socket %X sent %u (last to %s), received %u (last from %s)", h, e.sent, e.last_to.c_str(),
-        e.received, e.last_from.c_str());
+    Log("net: socket %X sent %u (last to %s), received %u (last from %s)", h, e.sent,
+        PeerText(e.sent, e.last_to).c_str(), e.received, PeerText(e.received, e.last_from).c_str());
   }
 }
