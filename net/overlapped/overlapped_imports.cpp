@@ -82,11 +82,7 @@ void OverlappedReceive(PPCContext& ctx, const ReceiveCall& c) {
   bool queue = false;
   if (c.record != 0) {
     MarkPending(c.record);
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    timeval none{0, 0};
-    queue = select(0, &set, nullptr, nullptr, &none) <= 0;
+    queue = !DataWaiting(s);
   }
   if (!queue) {
     int error = 0;

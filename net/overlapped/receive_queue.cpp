@@ -38,15 +38,6 @@ ReceiveQueue& Queue() {
   return queue;
 }
 
-// Data is waiting on the socket now (a zero-time test).
-bool Readable(SOCKET s) {
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(s, &set);
-  timeval none{0, 0};
-  return select(0, &set, nullptr, nullptr, &none) > 0;
-}
-
 void WriteFlagsZero(uint32_t flags) {
   if (GuestBlockOk(flags, 4)) StoreBE32(GuestToHost(flags), 0);
 }
@@ -88,7 +79,7 @@ void PollPass(std::unique_lock<std::mutex>& lock) {
                       std::find(served.begin(), served.end(), s) != served.end();
     // A guest thread may have taken the data since select: a receive now
     // would block the queue, so the entry waits for the next pass.
-    if (skip || !Readable(s)) {
+    if (skip || !DataWaiting(s)) {
       ++i;
       continue;
     }
@@ -120,6 +111,19 @@ void ReceivePollThread() {
   }
 }
 }  // namespace
+
+bool DataWaiting(SOCKET s) {
+  // Counting the bytes waiting is much cheaper than a select under Wine; a
+  // count of 0 may still be an empty datagram or the end of a stream, which
+  // only select tells.
+  u_long waiting = 0;
+  if (ioctlsocket(s, FIONREAD, &waiting) == 0 && waiting > 0) return true;
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(s, &set);
+  timeval none{0, 0};
+  return select(0, &set, nullptr, nullptr, &none) > 0;
+}
 
 int CompleteReceive(const PendingReceive& receive, SOCKET socket, int* error) {
   // A receive brings at most one datagram (a stream receive may bring less

@@ -23,6 +23,9 @@ struct PendingReceive {
 // The biggest payload one receive can bring (a UDP datagram over IPv4).
 constexpr uint64_t kLargestReceive = 65507;
 
+// Data (or the end of a stream) is waiting on the socket now.
+bool DataWaiting(SOCKET socket);
+
 // One host receive into the guest buffers, in list order; writes the sender
 // and counts the datagram. Answers the byte count, or -1 with the host error
 // in *error (10055 when no host buffer can be had).
