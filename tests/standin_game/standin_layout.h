@@ -24,6 +24,12 @@ constexpr uint32_t kClockAnswer = 0xC10C0000;
 // The threads scenario answers this (hexadecimal; default 600D) when every
 // step worked, else 0xBAD00000 + the number of the first failed step.
 constexpr const char* kExitCodeVariable = "GV_STANDIN_EXIT";
+// The online_echo scenario (tests/standin_game/scenarios/online_echo.cpp)
+// answers kOnlineEchoAnswer when every step worked, else 0xBAD0E000 + the
+// number of the first failed step. It sends to the UDP echo peer at
+// 127.0.0.3 whose port is in kEchoPortVariable.
+constexpr uint32_t kOnlineEchoAnswer = 0x0EC40000;
+constexpr const char* kEchoPortVariable = "GV_NET_PEER_UDP";
 // Second module of game A (s_code[1]).
 constexpr uint32_t kSecondAddTwoOffset = 0x100;  // r3 := r3 + 2
 
