@@ -22,22 +22,11 @@ const bool g_online = (_putenv_s("VOSK_ONLINE", "1"), true);
 constexpr uint32_t kDatagram = 64;
 constexpr uint32_t kPending = 0x103;
 
-sockaddr_in BoundLoopback(SOCKET s) {
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at);
-  int length = sizeof at;
-  getsockname(s, reinterpret_cast<sockaddr*>(&at), &length);
-  return at;
-}
-
 void BM_RawBlockingPingPong(benchmark::State& state) {
   IsOnline();  // starts the host's sockets
-  const SOCKET a = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  const SOCKET b = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  const sockaddr_in at_a = BoundLoopback(a);
-  const sockaddr_in at_b = BoundLoopback(b);
+  sockaddr_in at_a, at_b;
+  const SOCKET a = RawLoopbackSocket(&at_a);
+  const SOCKET b = RawLoopbackSocket(&at_b);
   char data[kDatagram] = {1};
   for (auto _ : state) {
     sendto(a, data, kDatagram, 0, reinterpret_cast<const sockaddr*>(&at_b), sizeof at_b);

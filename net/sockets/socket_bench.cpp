@@ -17,27 +17,11 @@ using namespace nettest;
 const bool g_online = (_putenv_s("VOSK_ONLINE", "1"), true);
 constexpr uint32_t kDatagram = 64;
 
-// The guest's UDP sockets are made with SIO_UDP_CONNRESET off; the raw ones
-// get the same set-up, so that only the calls differ.
-sockaddr_in BoundLoopback(SOCKET s) {
-  BOOL report = FALSE;
-  DWORD returned = 0;
-  WSAIoctl(s, _WSAIOW(IOC_VENDOR, 12), &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at);
-  int length = sizeof at;
-  getsockname(s, reinterpret_cast<sockaddr*>(&at), &length);
-  return at;
-}
-
 void BM_RawWinsockRoundTrip(benchmark::State& state) {
   IsOnline();  // starts the host's sockets
-  const SOCKET a = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  const SOCKET b = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  const sockaddr_in at_a = BoundLoopback(a);
-  const sockaddr_in at_b = BoundLoopback(b);
+  sockaddr_in at_a, at_b;
+  const SOCKET a = RawLoopbackSocket(&at_a);
+  const SOCKET b = RawLoopbackSocket(&at_b);
   char out[kDatagram] = {1, 2, 3};
   char in[kDatagram];
   for (auto _ : state) {

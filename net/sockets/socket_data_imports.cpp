@@ -42,25 +42,25 @@ void LogDestinationOnce(uint32_t handle, const sockaddr_in& to) {
   last_to = to;
 }
 
-// send and sendto without an address: r4 handle, r5 buffer, r6 length, r7 flags.
-void PlainSend(PPCContext& ctx) {
+// recv and send (and sendto without an address): r4 handle, r5 buffer,
+// r6 length, r7 flags, straight on the guest buffer.
+template <int (*Transfer)(SOCKET, char*, int, int)>
+void PlainTransfer(PPCContext& ctx) {
   const SOCKET s = HostSocket(GuestArg32(ctx.r4));
   const uint32_t length = GuestArg32(ctx.r6);
   GuestRecordCheck check;
   char* buffer = GuestBuffer(ctx, check, GuestArg32(ctx.r5), length);
   if (buffer == nullptr) return;
-  AnswerFromHost(ctx, send(s, buffer, HostLength(length), static_cast<int>(GuestArg32(ctx.r7))));
+  AnswerFromHost(ctx, Transfer(s, buffer, HostLength(length), static_cast<int>(GuestArg32(ctx.r7))));
 }
+
+int HostRecv(SOCKET s, char* buffer, int length, int flags) { return recv(s, buffer, length, flags); }
+int HostSend(SOCKET s, char* buffer, int length, int flags) { return send(s, buffer, length, flags); }
+
+void PlainSend(PPCContext& ctx) { PlainTransfer<&HostSend>(ctx); }
 }  // namespace
 
-ONLINE_IMPORT(NetDll_recv) {
-  const SOCKET s = HostSocket(GuestArg32(ctx.r4));
-  const uint32_t length = GuestArg32(ctx.r6);
-  GuestRecordCheck check;
-  char* buffer = GuestBuffer(ctx, check, GuestArg32(ctx.r5), length);
-  if (buffer == nullptr) return;
-  AnswerFromHost(ctx, recv(s, buffer, HostLength(length), static_cast<int>(GuestArg32(ctx.r7))));
-}
+ONLINE_IMPORT(NetDll_recv) { PlainTransfer<&HostRecv>(ctx); }
 
 ONLINE_IMPORT(NetDll_send) { PlainSend(ctx); }
 

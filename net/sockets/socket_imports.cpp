@@ -88,9 +88,15 @@ void AnswerWithError(PPCContext& ctx, int result, int error) {
   }
 }
 
-// The guest's address out records of accept, getsockname and getpeername.
-GuestAddressOut AddressOut(const PPCContext& ctx) {
-  return GuestAddressOut{GuestArg32(ctx.r5), GuestArg32(ctx.r6)};
+// The guest's address out records of accept, getsockname and getpeername
+// (r5 record, r6 length word); false with the call failed when they aren't
+// in committed memory.
+bool AddressOut(PPCContext& ctx, GuestAddressOut* out) {
+  *out = GuestAddressOut{GuestArg32(ctx.r5), GuestArg32(ctx.r6)};
+  GuestRecordCheck check;
+  if (GuestAddressOutOk(*out, check)) return true;
+  FailSocketCall(ctx, kWsaEfault);
+  return false;
 }
 }  // namespace
 
@@ -208,12 +214,8 @@ ONLINE_IMPORT(NetDll_connect) {
 
 ONLINE_IMPORT(NetDll_accept) {
   const SOCKET s = HostSocket(GuestArg32(ctx.r4));
-  const GuestAddressOut out = AddressOut(ctx);
-  GuestRecordCheck check;
-  if (!GuestAddressOutOk(out, check)) {
-    FailSocketCall(ctx, kWsaEfault);
-    return;
-  }
+  GuestAddressOut out;
+  if (!AddressOut(ctx, &out)) return;
   sockaddr_in peer{};
   int length = sizeof peer;
   const SOCKET accepted = accept(s, reinterpret_cast<sockaddr*>(&peer), &length);
@@ -229,12 +231,8 @@ namespace {
 template <int (*Query)(SOCKET, sockaddr*, int*)>
 void AnswerNameQuery(PPCContext& ctx) {
   const SOCKET s = HostSocket(GuestArg32(ctx.r4));
-  const GuestAddressOut out = AddressOut(ctx);
-  GuestRecordCheck check;
-  if (!GuestAddressOutOk(out, check)) {
-    FailSocketCall(ctx, kWsaEfault);
-    return;
-  }
+  GuestAddressOut out;
+  if (!AddressOut(ctx, &out)) return;
   sockaddr_in name{};
   int length = sizeof name;
   if (Query(s, reinterpret_cast<sockaddr*>(&name), &length) == SOCKET_ERROR) {

@@ -44,6 +44,22 @@ inline std::string LocalAddress(NetCall& call, uint32_t handle) {
   return GuestSockaddrText(record);
 }
 
+// A raw host UDP socket bound to 127.0.0.1 with the set-up of the guest's
+// UDP sockets (SIO_UDP_CONNRESET off), and its address.
+inline SOCKET RawLoopbackSocket(sockaddr_in* at) {
+  const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  BOOL report = FALSE;
+  DWORD returned = 0;
+  WSAIoctl(s, _WSAIOW(IOC_VENDOR, 12), &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
+  *at = sockaddr_in{};
+  at->sin_family = AF_INET;
+  at->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(at), sizeof *at);
+  int length = sizeof *at;
+  getsockname(s, reinterpret_cast<sockaddr*>(at), &length);
+  return s;
+}
+
 inline std::string AddressOnly(const std::string& text) { return text.substr(0, text.find(':')); }
 
 }  // namespace nettest
