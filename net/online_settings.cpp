@@ -16,13 +16,8 @@ struct OnlineSettings {
   bool online = false;
   uint32_t net_ip = 0;
   uint32_t server = 0;
+  bool loopback = false;
 };
-
-std::string AddressText(uint32_t a) {
-  char buf[16];
-  snprintf(buf, sizeof buf, "%u.%u.%u.%u", a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24);
-  return buf;
-}
 
 // Read once per process. Offline is the default and starts nothing; online
 // mode starts the host's sockets and logs the addresses it will use.
@@ -34,15 +29,22 @@ const OnlineSettings& LoadOnlineSettings() {
     settings.online = true;
     settings.net_ip = ParseDottedIpv4(getenv("VOSK_NET_IP"));
     settings.server = ParseDottedIpv4(getenv("VOSK_TULSK_HOST"));
+    settings.loopback = (settings.net_ip & 0xFF) == 127;
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
-    Log("net: online mode, this copy is %s, ZU's servers are %s", AddressText(settings.net_ip).c_str(),
-        AddressText(settings.server).c_str());
+    Log("net: online mode, this copy is %s, ZU's servers are %s", DottedAddress(settings.net_ip).c_str(),
+        DottedAddress(settings.server).c_str());
   });
   return settings;
 }
 
 }  // namespace
+
+std::string DottedAddress(uint32_t a) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "%u.%u.%u.%u", a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24);
+  return buf;
+}
 
 bool OnlineSwitchOn(const char* value) {
   return value && value[0] != '\0' && std::strcmp(value, "0") != 0;
@@ -74,3 +76,4 @@ uint32_t ParseDottedIpv4(const char* value) {
 bool IsOnline() { return LoadOnlineSettings().online; }
 uint32_t ServerAddress() { return LoadOnlineSettings().online ? LoadOnlineSettings().server : 0; }
 uint32_t NetIpAddress() { return LoadOnlineSettings().net_ip; }
+bool LoopbackRule() { return LoadOnlineSettings().loopback; }

@@ -10,6 +10,13 @@ bool IsOnline();
 uint32_t ServerAddress();
 // This copy's own address from VOSK_NET_IP (network byte order); 0 offline.
 uint32_t NetIpAddress();
+// Online and this copy's address begins with 127: sockets bound to the
+// any-address, and sockets connected unbound, are bound to this copy's address
+// so that several copies can share one machine.
+bool LoopbackRule();
+
+// An IPv4 address in network byte order as four dotted decimal numbers.
+std::string DottedAddress(uint32_t address);
 
 // The rules, for tests: the online switch and a dotted IPv4 address
 // (127.0.0.1 when not valid), from the variables' values (null = unset).

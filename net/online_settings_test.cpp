@@ -41,7 +41,8 @@ TEST(OnlineSettingsChild, AsksFromManyThreads) {
   std::atomic<int> online{0};
   for (int i = 0; i < 8; ++i) threads.emplace_back([&] { online += IsOnline() ? 1 : 0; });
   for (std::thread& t : threads) t.join();
-  printf("answers: online %d of 8, server %08X\n", online.load(), ServerAddress());
+  printf("answers: online %d of 8, server %08X, loopback %d\n", online.load(), ServerAddress(),
+         LoopbackRule() ? 1 : 0);
   fflush(stdout);
 }
 
@@ -87,10 +88,13 @@ TEST_P(ReadOncePerProcess, LogsOneLineAndAnswersTheSame) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, ReadOncePerProcess,
     ::testing::Values(
-        ChildCase{L"1", L"127.0.0.2", L"10.0.0.5", "answers: online 8 of 8, server 0500000A",
+        ChildCase{L"1", L"127.0.0.2", L"10.0.0.5", "answers: online 8 of 8, server 0500000A, loopback 1",
                   "] net: online mode, this copy is 127.0.0.2, ZU's servers are 10.0.0.5"},
-        ChildCase{L"00", L"a.host.name", L"", "answers: online 8 of 8, server 0100007F",
+        ChildCase{L"00", L"a.host.name", L"", "answers: online 8 of 8, server 0100007F, loopback 1",
                   "] net: online mode, this copy is 127.0.0.1, ZU's servers are 127.0.0.1"},
-        ChildCase{L"0", L"127.0.0.2", L"10.0.0.5", "answers: online 0 of 8, server 00000000", nullptr}));
+        ChildCase{L"0x", L"192.168.1.20", L"10.0.0.5", "answers: online 8 of 8, server 0500000A, loopback 0",
+                  "] net: online mode, this copy is 192.168.1.20, ZU's servers are 10.0.0.5"},
+        ChildCase{L"0", L"127.0.0.2", L"10.0.0.5", "answers: online 0 of 8, server 00000000, loopback 0",
+                  nullptr}));
 
 }  // namespace

@@ -139,6 +139,18 @@ void DecommitGuestSpace(const GuestSpace& space, uint32_t guest_address, uint32_
   if (end > first) VirtualFree(space.base + first, end - first, MEM_DECOMMIT);
 }
 
+namespace {
+// The end (host address) of the committed read-write region at p, or null.
+const uint8_t* CommittedRegionEnd(const uint8_t* p) {
+  MEMORY_BASIC_INFORMATION info;
+  if (VirtualQuery(p, &info, sizeof info) != sizeof info) return nullptr;
+  if (info.State != MEM_COMMIT || (info.Protect & PAGE_GUARD)) return nullptr;
+  const DWORD access = info.Protect & 0xFF;
+  if (access != PAGE_READWRITE && access != PAGE_EXECUTE_READWRITE) return nullptr;
+  return static_cast<const uint8_t*>(info.BaseAddress) + info.RegionSize;
+}
+}  // namespace
+
 bool GuestSpaceCommitted(const GuestSpace& space, uint64_t guest_address, uint64_t size) {
   if (size == 0) size = 1;  // an empty range is checked at its first byte
   if (!space.base || guest_address >= kGuestReservationSize ||
@@ -148,12 +160,16 @@ bool GuestSpaceCommitted(const GuestSpace& space, uint64_t guest_address, uint64
   const uint8_t* p = space.base + guest_address;
   const uint8_t* const end = p + size;
   while (p < end) {
-    MEMORY_BASIC_INFORMATION info;
-    if (VirtualQuery(p, &info, sizeof info) != sizeof info) return false;
-    if (info.State != MEM_COMMIT || (info.Protect & PAGE_GUARD)) return false;
-    const DWORD access = info.Protect & 0xFF;
-    if (access != PAGE_READWRITE && access != PAGE_EXECUTE_READWRITE) return false;
-    p = static_cast<const uint8_t*>(info.BaseAddress) + info.RegionSize;
+    p = CommittedRegionEnd(p);
+    if (p == nullptr) return false;
   }
   return true;
+}
+
+uint64_t GuestSpaceCommittedEnd(const GuestSpace& space, uint64_t guest_address) {
+  if (!space.base || guest_address >= kGuestReservationSize) return 0;
+  const uint8_t* end = CommittedRegionEnd(space.base + guest_address);
+  if (end == nullptr) return 0;
+  const uint64_t guest_end = static_cast<uint64_t>(end - space.base);
+  return guest_end < kGuestReservationSize ? guest_end : kGuestReservationSize;
 }

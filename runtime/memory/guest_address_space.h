@@ -32,3 +32,7 @@ bool CommitGuestSpace(const GuestSpace& space, uint32_t guest_address, uint32_t 
 void DecommitGuestSpace(const GuestSpace& space, uint32_t guest_address, uint32_t size);
 // Every page of [address, address + size) lies in the space and is committed.
 bool GuestSpaceCommitted(const GuestSpace& space, uint64_t guest_address, uint64_t size);
+// Where the committed read-write run of pages that holds the address ends
+// (a guest address, exclusive, at most the end of the space); 0 when the
+// address's page isn't committed or lies outside the space.
+uint64_t GuestSpaceCommittedEnd(const GuestSpace& space, uint64_t guest_address);

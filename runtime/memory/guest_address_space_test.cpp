@@ -31,6 +31,10 @@ TEST(GuestSpace, PlainReservationHasNoSuffixAndNoAliasing) {
   EXPECT_FALSE(GuestSpaceCommitted(space, 0xA0001000, 4));
   ASSERT_TRUE(CommitGuestSpace(space, 0xA0001000, 4));
   ASSERT_TRUE(CommitGuestSpace(space, 0xC0001000, 4));
+  // The committed run holding an address ends with its last committed page.
+  EXPECT_EQ(GuestSpaceCommittedEnd(space, 0xA0001010), 0xA0002000u);
+  EXPECT_EQ(GuestSpaceCommittedEnd(space, 0xA0002000), 0u);
+  EXPECT_EQ(GuestSpaceCommittedEnd(space, kGuestReservationSize), 0u);
   StoreBE32(space.base + 0xA0001000, 0x12345678);
   EXPECT_EQ(LoadBE32(space.base + 0xC0001000), 0u);
 }

@@ -27,6 +27,8 @@ bool GuestRangeCommitted(uint64_t guest_address, uint64_t size) {
   return GuestSpaceCommitted(g_space, guest_address, size);
 }
 
+uint64_t GuestCommittedEnd(uint64_t guest_address) { return GuestSpaceCommittedEnd(g_space, guest_address); }
+
 bool CommitGuestMemory(uint32_t guest_address, uint32_t size) {
   return CommitGuestSpace(g_space, guest_address, size);
 }

@@ -16,6 +16,10 @@ inline uint8_t* GuestToHost(uint32_t guest_address) { return GuestBase() + guest
 bool GuestRangeValid(uint64_t guest_address, uint64_t size);
 // ... and every page of it is committed (readable and writable).
 bool GuestRangeCommitted(uint64_t guest_address, uint64_t size);
+// The end (exclusive) of the committed run of pages holding the address; 0
+// when its page isn't committed. Lets a caller check several nearby records
+// with one query.
+uint64_t GuestCommittedEnd(uint64_t guest_address);
 
 // Makes [address, address + size) readable and writable (size 0 counts as 1).
 bool CommitGuestMemory(uint32_t guest_address, uint32_t size);

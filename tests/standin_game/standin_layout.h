@@ -37,6 +37,12 @@ inline float StandinAudioSample(int channel, int i) {
   constexpr float kLevels[6] = {0.5f, -0.5f, 0.25f, 0.9f, 0.125f, -0.125f};
   return static_cast<float>((i % 64) - 32) / 64.0f * kLevels[channel];
 }
+// The online_echo scenario (tests/standin_game/scenarios/online_echo.cpp)
+// answers kOnlineEchoAnswer when every step worked, else 0xBAD0E000 + the
+// number of the first failed step. It sends to the UDP echo peer at
+// 127.0.0.3 whose port is in kEchoPortVariable.
+constexpr uint32_t kOnlineEchoAnswer = 0x0EC40000;
+constexpr const char* kEchoPortVariable = "GV_NET_PEER_UDP";
 // Second module of game A (s_code[1]).
 constexpr uint32_t kSecondAddTwoOffset = 0x100;  // r3 := r3 + 2
 
