@@ -9,11 +9,6 @@ CommandProcessor::CommandProcessor() {
   pm4_log = std::getenv("VOSK_PM4LOG") != nullptr;
 }
 
-CommandProcessor& TheCommandProcessor() {
-  static CommandProcessor* const cp = new CommandProcessor();  // lives to process exit
-  return *cp;
-}
-
 namespace {
 // Read at process start, as the flag is documented to be.
 const bool g_pm4_log_read = (TheCommandProcessor(), true);

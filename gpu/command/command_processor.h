@@ -31,7 +31,12 @@ struct CommandProcessor {
   int32_t pm4_log_lines = 0;
 };
 
-CommandProcessor& TheCommandProcessor();
+// The one command processor, made on first use and kept to process exit.
+// Inline: register writes reach it on every constant update.
+inline CommandProcessor& TheCommandProcessor() {
+  static CommandProcessor* const cp = new CommandProcessor();
+  return *cp;
+}
 
 // Puts the fields from the frame counter down back to their start values
 // (the ring and callback words stay). For tests that need a fresh command

@@ -56,10 +56,9 @@ void WriteGpuMemoryWord(uint32_t address, uint32_t value) {
 
 void WriteGpuRegister(uint32_t index, uint32_t value) {
   if (index > 0x7FFF) return;
-  CommandProcessor& cp = TheCommandProcessor();
   if (index >= 0x4000 && index <= 0x47FF) {
     // Only the "gpu" thread writes the counters: no locked increment needed.
-    std::atomic<uint32_t>& counter = cp.constant_changes[index >= 0x4400];
+    std::atomic<uint32_t>& counter = TheCommandProcessor().constant_changes[index >= 0x4400];
     counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
   GpuRegisterFile::Store(index, index == kRegHighBitCleared ? value & 0x7FFFFFFFu : value);
@@ -81,21 +80,42 @@ uint32_t Overlap(uint32_t first, uint32_t end, uint32_t lo, uint32_t hi_end) {
 }
 }  // namespace
 
+namespace {
+// A run that touches none of the registers with side effects.
+bool PlainRun(uint32_t first, uint64_t end) {
+  return end <= kGpuRegisterCount && !(first <= kRegHighBitCleared && end > kRegHighBitCleared) &&
+         !(first <= kRegScratchLast && end > kRegScratchFirst);
+}
+
+// Raises each constant-change counter by the registers of its range that the run wrote.
+void CountConstantRun(uint32_t first, uint32_t end) {
+  if (end <= 0x4000 || first >= 0x4800) return;  // no counted range touched
+  CommandProcessor& cp = TheCommandProcessor();
+  for (int k = 0; k < 2; ++k) {
+    const uint32_t n = Overlap(first, end, 0x4000 + 0x400 * k, 0x4400 + 0x400 * k);
+    if (n) cp.constant_changes[k].store(cp.constant_changes[k].load(std::memory_order_relaxed) + n,
+                                        std::memory_order_relaxed);
+  }
+}
+}  // namespace
+
 void WriteGpuRegisterRun(uint32_t first, const uint32_t* values, uint32_t count) {
   const uint64_t end = uint64_t{first} + count;
-  const bool plain = end <= kGpuRegisterCount && !(first <= kRegHighBitCleared && end > kRegHighBitCleared) &&
-                     !(first <= kRegScratchLast && end > kRegScratchFirst);
-  if (!plain) {
+  if (!PlainRun(first, end)) {
     for (uint32_t i = 0; i < count; ++i) WriteGpuRegister(first + i, values[i]);
     return;
   }
   uint32_t* words = GpuRegisterFile::Words() + first;
   for (uint32_t i = 0; i < count; ++i) __atomic_store_n(words + i, ByteSwap32(values[i]), __ATOMIC_RELAXED);
-  CommandProcessor& cp = TheCommandProcessor();
-  const uint32_t e = static_cast<uint32_t>(end);
-  for (int k = 0; k < 2; ++k) {
-    const uint32_t n = Overlap(first, e, 0x4000 + 0x400 * k, 0x4400 + 0x400 * k);
-    if (n) cp.constant_changes[k].store(cp.constant_changes[k].load(std::memory_order_relaxed) + n,
-                                        std::memory_order_relaxed);
+  CountConstantRun(first, static_cast<uint32_t>(end));
+}
+
+void WriteGpuRegisterRunFromGuest(uint32_t first, const uint8_t* source, uint32_t count) {
+  const uint64_t end = uint64_t{first} + count;
+  if (!PlainRun(first, end)) {
+    for (uint32_t i = 0; i < count; ++i) WriteGpuRegister(first + i, LoadBE32(source + 4 * size_t{i}));
+    return;
   }
+  GpuRegisterFile::StoreBigEndianBlock(first, source, count);
+  CountConstantRun(first, static_cast<uint32_t>(end));
 }

@@ -28,3 +28,5 @@ void WriteGpuRegister(uint32_t index, uint32_t value);
 // WriteGpuRegister(first + i, values[i]) for i = 0 .. count - 1, with the
 // same effects; runs without special registers take a shorter path.
 void WriteGpuRegisterRun(uint32_t first, const uint32_t* values, uint32_t count);
+// The same with the values as big-endian words in guest memory.
+void WriteGpuRegisterRunFromGuest(uint32_t first, const uint8_t* source, uint32_t count);

@@ -26,6 +26,7 @@ constexpr uint32_t kMaxIndirectDepth = 5;
 void CountConstantBlock(uint32_t first, uint32_t count) {
   if (count == 0) return;
   const uint32_t last = first + count - 1;
+  if (last < 0x4000 || first > 0x47FF) return;  // no counted range touched
   CommandProcessor& cp = TheCommandProcessor();
   auto raise = [](std::atomic<uint32_t>& c) {  // only the "gpu" thread writes them
     c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -62,10 +63,32 @@ class Pass {
     return host_ + 4 * size_t{index};
   }
   uint32_t Word(uint32_t p) const { return LoadBE32(WordAt(p)); }
+  // Words p .. p + n - 1 in host order; one straight loop when they don't
+  // wrap around the ring.
+  void CopyWords(uint32_t p, uint32_t n, uint32_t* out) const {
+    if (ring_ == 0 || uint64_t{start_} + p + n <= ring_) {
+      const uint8_t* from = host_ + 4 * (size_t{start_} + p);
+      for (uint32_t i = 0; i < n; ++i) out[i] = LoadBE32(from + 4 * size_t{i});
+      return;
+    }
+    for (uint32_t i = 0; i < n; ++i) out[i] = Word(p + i);
+  }
   void Publish(uint32_t p) const {
     if (ring_ != 0 && depth_ == 0) PublishReadPointer((start_ + p) % ring_);
   }
   bool Type0(uint32_t header, uint32_t p, uint32_t* used);
+  // The set-constants packet, the most common type-3 packet, stored from the
+  // buffer's own bytes without the host-order copy, once it has been seen and
+  // while the packet log is off. False when it takes the general path.
+  bool SetConstantsInPlace(uint32_t header, uint32_t p, uint32_t n) {
+    if (((header >> 8) & 0x7F) != 0x2D || n < 1 || !cp_.first_seen[0x2D] || cp_.pm4_log) return false;
+    if (ring_ != 0 && uint64_t{start_} + p + 1 + n > ring_) return false;
+    if ((header & 1) != 0 && (cp_.bin_select & cp_.bin_mask) == 0) return true;  // not for this bin
+    const uint32_t b0 = Word(p + 1);
+    const uint32_t first = ConstantBaseRegister((b0 >> 16) & 0xFF) + (b0 & 0x7FF);
+    WriteGpuRegisterRunFromGuest(first, WordAt(p + 2), n - 1);
+    return true;
+  }
   void Type3(uint32_t header, const uint32_t* b, uint32_t n);
   void BadHeader(uint32_t header, uint32_t p);
 
@@ -99,9 +122,10 @@ void Pass::Run() {
       case 3: {
         const uint32_t n = ((header >> 16) & 0x3FFF) + 1;
         if (n > left) return;
-        if (body.size() < n) body.resize(n);
-        for (uint32_t i = 0; i < n; ++i) body[i] = Word(p + 1 + i);
         used = 1 + n;
+        if (SetConstantsInPlace(header, p, n)) break;
+        if (body.size() < n) body.resize(n);
+        CopyWords(p + 1, n, body.data());
         if ((header & 1) == 0 || (cp_.bin_select & cp_.bin_mask) != 0) Type3(header, body.data(), n);
         break;
       }
@@ -139,7 +163,7 @@ bool Pass::Type0(uint32_t header, uint32_t p, uint32_t* used) {
   } else {
     std::vector<uint32_t>& values = body_;
     if (values.size() < run) values.resize(run);
-    for (uint32_t i = 0; i < run; ++i) values[i] = Word(p + 1 + i);
+    CopyWords(p + 1, run, values.data());
     WriteGpuRegisterRun(first, values.data(), run);
   }
   return true;

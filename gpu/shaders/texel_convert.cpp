@@ -64,6 +64,15 @@ uint32_t Argb4444ToRgba8(uint16_t v) {
          ((v >> 12) & 0xF) * 17u << 24;
 }
 
+const uint32_t* Expansion16Table(ConversionKind kind) {
+  switch (kind) {
+    case ConversionKind::Rgb565ToRgba8: return ExpansionTable<Rgb565ToRgba8>();
+    case ConversionKind::Argb1555ToRgba8: return ExpansionTable<Argb1555ToRgba8>();
+    case ConversionKind::Argb4444ToRgba8: return ExpansionTable<Argb4444ToRgba8>();
+    default: return nullptr;
+  }
+}
+
 float Depth24ToFloat(uint32_t word, uint32_t endian) {
   return static_cast<float>(GpuEndianSwap(word, endian) >> 8) / 16777215.0f;
 }

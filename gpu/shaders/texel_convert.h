@@ -16,6 +16,12 @@ inline uint32_t OutputTexelBytes(ConversionKind kind, uint32_t source_bytes) {
 void ConvertTexelRow(ConversionKind kind, uint32_t source_bytes, uint32_t endian,
                      const uint8_t* src, uint8_t* dst, uint32_t count);
 
+// The 65536-entry RGBA8 table of a 16-bit conversion (indexed by the texel
+// in host order), or null for kinds without one.
+const uint32_t* Expansion16Table(ConversionKind kind);
+// Whether the endian mode swaps the bytes of 16-bit texels.
+inline bool SwapsTexel16(uint32_t endian) { return (endian & 3) == 1 || (endian & 3) == 2; }
+
 // One 16-bit texel (already in host order) to RGBA8 bytes r | g << 8 | b << 16 | a << 24.
 uint32_t Rgb565ToRgba8(uint16_t v);
 uint32_t Argb1555ToRgba8(uint16_t v);

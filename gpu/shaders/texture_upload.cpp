@@ -126,6 +126,108 @@ bool FillTiledFast(const TextureLayout& layout, const TextureLevel& level, const
   return true;
 }
 
+// Where each 2-byte texel of a tile lies: for the i-th texel of the tile's
+// bytes, its column | row << 5 (the 4-byte table's order, as for every
+// block size below 4 bytes).
+const uint16_t* TileTexelPlaces() {
+  static const auto places = [] {
+    std::vector<uint16_t> p(1024);
+    const TilingTableData& table = TilingTable(4);
+    for (uint32_t y = 0; y < 32; ++y)
+      for (uint32_t x = 0; x < 32; ++x) p[table.offsets[y * 32 + x] / 4] = static_cast<uint16_t>(x | y << 5);
+    return p;
+  }();
+  return places.data();
+}
+
+// One whole tile of 2-byte texels expanded to RGBA8 into 32 output rows.
+template <bool Swap>
+void ScatterTile16(const uint8_t* tile, const uint16_t* places, const uint32_t* expand, uint8_t* out,
+                   uint32_t row_pitch) {
+  for (uint32_t i = 0; i < 1024; ++i) {
+    uint16_t v;
+    std::memcpy(&v, tile + i * 2, 2);
+    if constexpr (Swap) v = __builtin_bswap16(v);
+    const uint32_t p = places[i];
+    std::memcpy(out + (p >> 5) * row_pitch + (p & 31) * 4, &expand[v], 4);
+  }
+}
+
+// Tiled 2D levels of 2-byte texels (5-6-5, 1-5-5-5, 4-4-4-4 and plain
+// 16-bit copies): a whole tile row (32 texel rows) at a time, each tile read
+// in order and its texels put in their rows, then each row converted. False
+// when the region reaches past the readable span (the texel-by-texel path
+// then checks each texel).
+bool FillTiled16(const TextureLayout& layout, const TextureLevel& level, const uint8_t* src,
+                 uint64_t src_span, const TextureRegion& r, uint8_t* dst) {
+  constexpr uint64_t kTile = 1024 * 2;
+  const uint64_t tiles_per_row = (uint64_t{level.pitch} + 31) / 32;
+  const uint32_t x0 = level.x_offset, y0 = level.y_offset;
+  const uint32_t last_x = x0 + r.blocks_wide - 1;
+  const uint32_t last_y = y0 + r.blocks_high - 1;
+  const uint64_t needed = uint64_t{r.layers - 1} * r.layer_stride +
+                          ((last_y / 32) * tiles_per_row + last_x / 32 + 1) * kTile;
+  if (needed > src_span) return false;
+
+  const uint16_t* places = TileTexelPlaces();
+  const uint32_t* expand = Expansion16Table(layout.conversion);
+  const bool swap = SwapsTexel16(layout.endian);
+  const uint32_t first_tx = x0 / 32, last_tx = last_x / 32;
+  const uint32_t row_texels = (last_tx - first_tx + 1) * 32;
+  std::vector<uint16_t> rows(expand ? 0 : 32ull * row_texels);
+  for (uint32_t z = 0; z < r.layers; ++z) {
+    const uint8_t* layer = src + z * r.layer_stride;
+    uint8_t* layer_out = dst + uint64_t{z} * r.row_pitch * r.blocks_high;
+    for (uint32_t ty = y0 / 32; ty <= last_y / 32; ++ty) {
+      if (expand) {
+        // Converted straight into the region's rows; tiles at its edges
+        // leave out the texels outside it.
+        const bool rows_whole = ty * 32 >= y0 && ty * 32 + 31 <= last_y;
+        for (uint32_t tx = first_tx; tx <= last_tx; ++tx) {
+          const uint8_t* t = layer + (ty * tiles_per_row + tx) * kTile;
+          const bool whole = rows_whole && tx * 32 >= x0 && tx * 32 + 31 <= last_x;
+          const int64_t col0 = int64_t{tx} * 32 - x0, row0 = int64_t{ty} * 32 - y0;
+          if (whole) {
+            uint8_t* out = layer_out + uint64_t(row0) * r.row_pitch + uint64_t(col0) * 4;
+            if (swap)
+              ScatterTile16<true>(t, places, expand, out, r.row_pitch);
+            else
+              ScatterTile16<false>(t, places, expand, out, r.row_pitch);
+            continue;
+          }
+          for (uint32_t i = 0; i < 1024; ++i) {
+            const uint32_t p = places[i];
+            const int64_t col = col0 + (p & 31), row = row0 + (p >> 5);
+            if (col < 0 || row < 0 || col >= r.blocks_wide || row >= r.blocks_high) continue;
+            uint16_t v;
+            std::memcpy(&v, t + i * 2, 2);
+            if (swap) v = __builtin_bswap16(v);
+            std::memcpy(layer_out + uint64_t(row) * r.row_pitch + uint64_t(col) * 4, &expand[v], 4);
+          }
+        }
+        continue;
+      }
+      for (uint32_t tx = first_tx; tx <= last_tx; ++tx) {
+        const uint8_t* t = layer + (ty * tiles_per_row + tx) * kTile;
+        uint16_t* base = rows.data() + (tx - first_tx) * 32;
+        for (uint32_t i = 0; i < 1024; ++i) {
+          uint16_t v;
+          std::memcpy(&v, t + i * 2, 2);
+          const uint32_t p = places[i];
+          base[(p >> 5) * row_texels + (p & 31)] = v;
+        }
+      }
+      const uint32_t from = std::max(ty * 32, y0), to = std::min(ty * 32 + 31, last_y);
+      for (uint32_t yy = from; yy <= to; ++yy) {
+        const uint16_t* row = rows.data() + (yy & 31) * row_texels + (x0 - first_tx * 32);
+        ConvertTexelRow(layout.conversion, 2, layout.endian, reinterpret_cast<const uint8_t*>(row),
+                        layer_out + uint64_t{yy - y0} * r.row_pitch, r.blocks_wide);
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void FillTextureRegion(const TextureLayout& layout, const TextureLevel& level, const uint8_t* src,
@@ -137,6 +239,7 @@ void FillTextureRegion(const TextureLayout& layout, const TextureLevel& level, c
       (kind == ConversionKind::Copy || kind == ConversionKind::CopySwapRedBlue) &&
       FillTiledFast(layout, level, src, src_span, r, dst))
     return;
+  if (layout.tiled && !is_3d && B == 2 && FillTiled16(layout, level, src, src_span, r, dst)) return;
 
   std::vector<uint8_t> raw(uint64_t{r.blocks_wide} * B);
   for (uint32_t z = 0; z < r.layers; ++z) {

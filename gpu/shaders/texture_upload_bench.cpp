@@ -63,8 +63,18 @@ BENCHMARK(BM_UntileRgba8_1024);
 void BM_Rgb565ToRgba8_1024(benchmark::State& state) { RunFill(state, Layout(4, false), 2); }
 BENCHMARK(BM_Rgb565ToRgba8_1024);
 
-// The same texels 2D-tiled (texel by texel through the tiling).
+// The same texels 2D-tiled (untiled a tile row at a time, converted on the way).
 void BM_TiledRgb565ToRgba8_1024(benchmark::State& state) { RunFill(state, Layout(4, true), 2); }
 BENCHMARK(BM_TiledRgb565ToRgba8_1024);
+
+// 1-5-5-5 and 4-4-4-4, linear and tiled.
+void BM_Argb1555ToRgba8_1024(benchmark::State& state) { RunFill(state, Layout(3, false), 2); }
+BENCHMARK(BM_Argb1555ToRgba8_1024);
+void BM_TiledArgb1555ToRgba8_1024(benchmark::State& state) { RunFill(state, Layout(3, true), 2); }
+BENCHMARK(BM_TiledArgb1555ToRgba8_1024);
+void BM_Argb4444ToRgba8_1024(benchmark::State& state) { RunFill(state, Layout(15, false), 2); }
+BENCHMARK(BM_Argb4444ToRgba8_1024);
+void BM_TiledArgb4444ToRgba8_1024(benchmark::State& state) { RunFill(state, Layout(15, true), 2); }
+BENCHMARK(BM_TiledArgb4444ToRgba8_1024);
 
 }  // namespace

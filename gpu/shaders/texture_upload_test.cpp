@@ -227,6 +227,47 @@ TEST(TextureUpload, Tiled565TexelsAreFoundThroughTheTilingAndConverted) {
           << x << "," << y;
 }
 
+// Tiled 16-bit textures converted a tile at a time give what each texel
+// found through the tiling and converted alone gives: whole and partial
+// tiles, regions starting inside a tile, every endian mode, the three
+// converted formats and the plain 16-bit copy.
+TEST(TextureUpload, Tiled16BitRegionsMatchTexelByTexelConversion) {
+  struct Case {
+    uint32_t format;
+    uint32_t x_offset, y_offset, wide, high;
+  };
+  const Case cases[] = {{4, 0, 0, 96, 64},  {4, 8, 16, 40, 20}, {3, 0, 0, 70, 33},
+                        {3, 31, 1, 33, 62}, {15, 5, 3, 1, 1},   {15, 0, 32, 64, 32},
+                        {10, 3, 0, 50, 40}};
+  for (const Case& c : cases) {
+    for (uint32_t endian = 0; endian < 4; ++endian) {
+      const TextureLayout layout = Layout(c.format, 96, 64, true, endian);
+      TextureLevel level = layout.levels[0];
+      level.x_offset = c.x_offset;
+      level.y_offset = c.y_offset;
+      std::vector<uint8_t> src(level.size);
+      for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 37 + (i >> 9));
+      TextureRegion region;
+      region.blocks_wide = c.wide;
+      region.blocks_high = c.high;
+      const uint32_t out_bytes = OutputTexelBytes(layout.conversion, 2);
+      region.row_pitch = c.wide * out_bytes + 12;
+      std::vector<uint8_t> got(uint64_t{region.row_pitch} * c.high, 0xCD);
+      FillTextureRegion(layout, level, src.data(), src.size(), region, got.data());
+      for (uint32_t y = 0; y < c.high; ++y)
+        for (uint32_t x = 0; x < c.wide; ++x) {
+          const uint64_t at = Tiled2DOffset(x + c.x_offset, y + c.y_offset, level.pitch, 2);
+          uint8_t want[4] = {};
+          ConvertTexelRow(layout.conversion, 2, endian, src.data() + at, want, 1);
+          ASSERT_EQ(std::memcmp(got.data() + uint64_t{y} * region.row_pitch + x * out_bytes, want,
+                                out_bytes),
+                    0)
+              << "format " << c.format << " endian " << endian << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(TextureUpload, PackedLevelsReadTheirOffsetsInTheTail) {
   UploadFixture fx;
   const TextureFetchFields f = texturetest::TiledMipped8888(kBase, kBase + 0x100000, true);

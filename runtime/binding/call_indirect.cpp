@@ -5,17 +5,36 @@
 #include "runtime/log/log.h"
 
 namespace {
-[[gnu::always_inline]] inline PPCFunc* Lookup(const uint8_t* base, uint32_t a) {
-  if (a & 3) return nullptr;
-  for (const GuestModule& m : GuestModules()) {
+// The build's module records, taken once at start-up (the table is a
+// constant of the build): read through the extern declaration, each call
+// would pay two dependent loads for the pointer and two for the count.
+GuestModule* const g_modules = g_guest_modules;
+const size_t g_module_count = g_guest_module_count;
+
+[[gnu::always_inline]] inline PPCFunc* TableEntry(const uint8_t* base, const GuestModule& m,
+                                                  uint32_t offset) {
+  PPCFunc* f;
+  __builtin_memcpy(&f, base + m.FunctionTable() + uint64_t{offset} * 2, sizeof(f));
+  return f;
+}
+
+[[gnu::noinline]] PPCFunc* LookupOtherModules(const uint8_t* base, uint32_t a) {
+  for (size_t i = 1; i < g_module_count; ++i) {
+    const GuestModule& m = g_modules[i];
     const uint32_t offset = a - m.code_base;
-    if (offset < m.code_size && m.loaded.load(std::memory_order_acquire)) {
-      PPCFunc* f;
-      __builtin_memcpy(&f, base + m.FunctionTable() + uint64_t{offset} * 2, sizeof(f));
-      return f;
-    }
+    if (offset < m.code_size && m.loaded.load(std::memory_order_acquire)) return TableEntry(base, m, offset);
   }
   return nullptr;
+}
+
+// The main module is tried first on its own: nearly every call lands in it.
+[[gnu::always_inline]] inline PPCFunc* Lookup(const uint8_t* base, uint32_t a) {
+  if (a & 3) [[unlikely]] return nullptr;
+  const GuestModule& main = g_modules[0];
+  const uint32_t offset = a - main.code_base;
+  if (offset < main.code_size && main.loaded.load(std::memory_order_acquire)) [[likely]]
+    return TableEntry(base, main, offset);
+  return LookupOtherModules(base, a);
 }
 }  // namespace
 
@@ -64,15 +83,33 @@ const bool g_tracing = g_trace_address != 0 || g_trace_lr != nullptr;
   if (CallHostThunk(ctx, base, target)) return;
   BadIndirectCall(ctx, target);
 }
-}  // namespace
 
-// The common path calls nothing before the body, so it needs no stack frame
-// and ends in a jump to the body; every other case is a call of its own.
-void VoskCallIndirect(PPCContext& ctx, uint8_t* base, uint32_t target) {
-  PPCFunc* f = Lookup(base, target);
-  if (!f) [[unlikely]] return NotRecompiled(ctx, base, target);
+[[gnu::always_inline]] inline void CallFound(PPCContext& ctx, uint8_t* base, uint32_t target, PPCFunc* f) {
   EventRing* ring = CurrentEventRingFast();
   if (!ring || g_tracing) [[unlikely]] return SlowCall(ctx, base, target, f);
   RecordEventIn(*ring, "indirect call", target, static_cast<uint32_t>(ctx.lr));
   return f(ctx, base);
+}
+
+// A target outside the main module (or the main module not loaded, or an
+// unaligned address): the other modules, then the host's thunks.
+[[gnu::noinline]] void CallOutsideMain(PPCContext& ctx, uint8_t* base, uint32_t target) {
+  PPCFunc* f = (target & 3) ? nullptr : LookupOtherModules(base, target);
+  if (!f) return NotRecompiled(ctx, base, target);
+  return CallFound(ctx, base, target, f);
+}
+}  // namespace
+
+// The common path (a function of the main module) calls nothing before the
+// body, so it needs no stack frame and ends in a jump to the body; every
+// other case is a jump to a function of its own.
+void VoskCallIndirect(PPCContext& ctx, uint8_t* base, uint32_t target) {
+  const GuestModule& main = g_modules[0];
+  const uint32_t offset = target - main.code_base;
+  if ((target & 3) || offset >= main.code_size || !main.loaded.load(std::memory_order_acquire))
+      [[unlikely]]
+    return CallOutsideMain(ctx, base, target);
+  PPCFunc* f = TableEntry(base, main, offset);
+  if (!f) [[unlikely]] return NotRecompiled(ctx, base, target);
+  return CallFound(ctx, base, target, f);
 }

@@ -43,6 +43,17 @@ const XInputLibrary& XInput() {
 class HostDevices final : public InputDevices {
  public:
   uint64_t TickMs() override { return GetTickCount64(); }
+  uint64_t SnapshotClockUs() override {
+    static const uint64_t frequency = [] {
+      LARGE_INTEGER f;
+      QueryPerformanceFrequency(&f);
+      return static_cast<uint64_t>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart);
+    return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
+  }
   bool ReadPad(uint32_t pad, XINPUT_GAMEPAD& out) override {
     const XInputLibrary& x = XInput();
     if (!x.get_state) return false;
@@ -71,6 +82,7 @@ class HostDevices final : public InputDevices {
 
 HostDevices g_host_devices;
 std::atomic<InputDevices*> g_installed{nullptr};
+std::atomic<uint64_t> g_generation{0};
 
 }  // namespace
 
@@ -80,5 +92,8 @@ InputDevices& Devices() {
 }
 
 void SetInputDevices(InputDevices* devices) {
+  g_generation.fetch_add(1, std::memory_order_acq_rel);
   g_installed.store(devices, std::memory_order_release);
 }
+
+uint64_t InputDevicesGeneration() { return g_generation.load(std::memory_order_acquire); }

@@ -12,6 +12,9 @@ class InputDevices {
   virtual ~InputDevices() = default;
   // The system tick count in milliseconds.
   virtual uint64_t TickMs() = 0;
+  // A clock in microseconds for how old the keyboard snapshot of pad 0 is
+  // (the tick count is coarser than a millisecond on some systems).
+  virtual uint64_t SnapshotClockUs() { return TickMs() * 1000; }
   // XInputGetState of host pad 0..3; false when it is not connected.
   virtual bool ReadPad(uint32_t pad, XINPUT_GAMEPAD& out) = 0;
   // XInputSetState of host pad 0..3.
@@ -26,3 +29,5 @@ class InputDevices {
 InputDevices& Devices();
 // Installs devices for tests; null returns to the host's own.
 void SetInputDevices(InputDevices* devices);
+// Counts SetInputDevices calls: what was read from earlier devices is stale.
+uint64_t InputDevicesGeneration();

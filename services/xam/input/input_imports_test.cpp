@@ -98,6 +98,7 @@ TEST_F(InputImports, VibrationGoesToTheHostPad) {
 
 TEST_F(InputImports, KeystrokesForOneUserOrAny) {
   devices.keys = {VK_SPACE, VK_RETURN};
+  devices.now_ms += 1;  // the keyboard is read again 1 ms after the last read
   // A null user pointer takes any pad's oldest event and writes no user.
   ASSERT_EQ(Call("XamInputGetKeystrokeEx", 0, 1, kRecord), 0u);
   const uint8_t* k = Guest(kRecord);
@@ -118,6 +119,7 @@ TEST_F(InputImports, KeystrokesForOneUserOrAny) {
   EXPECT_EQ(LoadBE16(k + 4), 1);
 
   devices.keys.clear();
+  devices.now_ms += 1;
   StoreBE32(Guest(kUser), 255);
   ASSERT_EQ(Call("XamInputGetKeystrokeEx", kUser, 0, kRecord), 0u);
   EXPECT_EQ(LoadBE16(k), 0x5800);

@@ -66,8 +66,47 @@ TEST(MergedPad, StickAxisTakesTheLargerMagnitudeAndTiesKeepThePad) {
   EXPECT_EQ(out.left_x, -32767);
   devices.pads[0].left_trigger = 10;
   devices.keys = {'F'};
+  devices.now_ms += 1;  // the keyboard is read again 1 ms after the last read
   ASSERT_TRUE(MergedPadState(0, out));
   EXPECT_EQ(out.left_trigger, 255);
+}
+
+// The keyboard and the foreground window are read at most once a
+// millisecond: a change shows in the first poll made 1 ms or more after it,
+// while the host pad is read at every poll.
+TEST(MergedPad, KeyboardChangesShowInTheFirstPollAMillisecondLater) {
+  FakeInputDevices devices;
+  devices.connected[0] = true;
+  XINPUT_GAMEPAD out{};
+  ASSERT_TRUE(MergedPadState(0, out));
+  EXPECT_EQ(out.buttons, 0);
+
+  devices.keys = {VK_SPACE};
+  devices.pads[0].buttons = pad_button::kX;
+  ASSERT_TRUE(MergedPadState(0, out));  // the same millisecond: the pad is new, the keys not yet
+  EXPECT_EQ(out.buttons, pad_button::kX);
+  devices.now_ms += 1;
+  ASSERT_TRUE(MergedPadState(0, out));
+  EXPECT_EQ(out.buttons, pad_button::kX | pad_button::kA);
+
+  devices.keys.clear();
+  devices.now_ms += 5;
+  ASSERT_TRUE(MergedPadState(0, out));
+  EXPECT_EQ(out.buttons, pad_button::kX);
+
+  // Another window in front counts from the next read too.
+  devices.keys = {VK_SPACE};
+  devices.in_front = false;
+  devices.now_ms += 1;
+  ASSERT_TRUE(MergedPadState(0, out));
+  EXPECT_EQ(out.buttons, pad_button::kX);
+
+  // New devices are read at once, whatever their clock says.
+  FakeInputDevices other;
+  other.now_ms = devices.now_ms;
+  other.keys = {VK_SPACE};
+  ASSERT_TRUE(MergedPadState(0, out));
+  EXPECT_EQ(out.buttons, pad_button::kA);
 }
 
 TEST(MergedPad, Pad0IsConnectedWithoutAControllerOthersAreNot) {
