@@ -5,7 +5,8 @@
 // packets. Items are samples per channel; "x_real_time" is items/s over
 // 48000. Goal: at least 0.7x the bare loop and 100x real time. The ring
 // holds at most 31 blocks (3 stereo decoder blocks, 1536 samples), so each
-// 1536 samples take one hand-over between the game's thread and a worker.
+// 1536 samples take one hand-over between the game's thread and a worker;
+// the context step on one thread shows the decoding path without it.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -14,6 +15,8 @@ extern "C" {
 }
 
 #include "audio/xma/xma_decoder.h"
+#include "audio/xma_decoding/test_support/xma_fixture.h"
+#include "audio/xma_decoding/xma_decoding_statistics.h"
 #include "runtime/binding/guest_import.h"
 #include "runtime/memory/guest_bytes.h"
 #include "runtime/memory/guest_memory.h"
@@ -114,8 +117,33 @@ void BM_WorkerDecodesIntoRing(benchmark::State& state) {
   state.SetItemsProcessed(samples);
   state.counters["x_real_time"] =
       benchmark::Counter(static_cast<double>(samples) / kRate, benchmark::Counter::kIsRate);
+  // The input never runs out: no end of input, no resumption.
+  state.counters["out_of_input"] = xma::XmaDecodingStatistics().times_out_of_input.load();
+  state.counters["late_decoders"] = xma::XmaDecodingStatistics().decoders_opened_late.load();
 }
 BENCHMARK(BM_WorkerDecodesIntoRing)->UseRealTime();
+
+// The same context step on the benchmark's own thread, the ring drained
+// after each turn: the decoding path without the hand-over between threads.
+void BM_ContextStepOnOneThread(benchmark::State& state) {
+  testkit::XmaFixture f(2, 3, 31);
+  const testkit::Packets packets = testkit::RepeatPacket(StereoPacket(), kPacketsPerBuffer);
+  f.SetInput(0, packets);
+  f.SetInput(1, packets);
+  int64_t samples = 0;
+  for (auto _ : state) {
+    for (int64_t wanted = samples + 8192; samples < wanted;) {
+      f.Step();
+      samples += static_cast<int64_t>(f.TakeOutput().size() / 2);
+      if (!f.Record().Get(xma::kInput0Valid)) f.Record().Set(xma::kInput0Valid, 1);
+      if (!f.Record().Get(xma::kInput1Valid)) f.Record().Set(xma::kInput1Valid, 1);
+    }
+  }
+  state.SetItemsProcessed(samples);
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(samples) / kRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ContextStepOnOneThread)->UseRealTime();
 
 void BM_BareFfmpegLoop(benchmark::State& state) {
   xma::Decoder d;
