@@ -41,6 +41,10 @@ struct Context {
   uint64_t silence_values = 0;
   bool looping_logged = false;
   bool rejection_logged = false;
+  // Input packets and the output ring lie where the game put them: each
+  // kind of address outside committed guest memory is logged once.
+  bool input_memory_logged = false;
+  bool ring_memory_logged = false;
 };
 
 using ContextRef = std::shared_ptr<Context>;

@@ -18,10 +18,11 @@ namespace {
 constexpr int kExtradataBytes = 34;
 }  // namespace
 
-bool OpenXmaDecoder(Decoder& decoder, uint32_t context_id, uint32_t rate, uint32_t channels) {
+bool OpenXmaDecoder(Decoder& decoder, uint32_t context_id, uint32_t rate, uint32_t channels,
+                    bool log_failure) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_XMA2);
   if (!codec) {
-    Log("xma: FFmpeg has no XMA2 decoder");
+    if (log_failure) Log("xma: FFmpeg has no XMA2 decoder");
     return false;
   }
   decoder.codec = avcodec_alloc_context3(codec);
@@ -43,8 +44,10 @@ bool OpenXmaDecoder(Decoder& decoder, uint32_t context_id, uint32_t rate, uint32
     }
   }
   if (error < 0) {
-    Log("xma: context %u: can't open the XMA2 decoder (%d Hz, %d ch): error %d", context_id,
-        static_cast<int>(rate), static_cast<int>(channels), error);
+    if (log_failure) {
+      Log("xma: context %u: can't open the XMA2 decoder (%d Hz, %d ch): error %d", context_id,
+          static_cast<int>(rate), static_cast<int>(channels), error);
+    }
     CloseXmaDecoder(decoder);
     return false;
   }

@@ -30,8 +30,10 @@ struct Decoder {
 // Opens an XMA2 decoder for the rate and channels; `context_id` names the
 // context in the failure line (0 for the pool). False after logging "xma:
 // FFmpeg has no XMA2 decoder" or "xma: context %u: can't open the XMA2
-// decoder (...)", with the decoder left empty.
-bool OpenXmaDecoder(Decoder& decoder, uint32_t context_id, uint32_t rate, uint32_t channels);
+// decoder (...)", with the decoder left empty. `log_failure` false keeps
+// the failure quiet (a worker retrying every pass logs only its first ones).
+bool OpenXmaDecoder(Decoder& decoder, uint32_t context_id, uint32_t rate, uint32_t channels,
+                    bool log_failure = true);
 
 // Frees the codec context, packet and frame and clears the key.
 void CloseXmaDecoder(Decoder& decoder);

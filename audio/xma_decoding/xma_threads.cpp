@@ -5,6 +5,7 @@
 
 #include "audio/xma/xma_decoder.h"
 #include "audio/xma/xma_decoder_pool.h"
+#include "audio/xma_decoding/xma_worker.h"
 #include "runtime/log/log.h"
 
 namespace xma {
@@ -17,6 +18,12 @@ void StartXmaThreads() {
       SetCurrentThreadName("xma");
       XmaPoolThread();
     }).detach();
+    for (int k = 0; k < kXmaWorkers; ++k) {
+      std::thread([statistics = k == 0] {
+        SetCurrentThreadName("xmadec");
+        XmaWorkerThread(statistics);
+      }).detach();
+    }
   });
 }
 
