@@ -5,10 +5,31 @@
 namespace gfx {
 
 uint32_t DescriptorHeap::Reserve(uint32_t count) {
-  if (count > capacity_ - used_) return UINT32_MAX;
-  const uint32_t first = used_;
-  used_ += count;
-  return first;
+  for (size_t i = 0; i < free_.size(); ++i) {
+    Range& r = free_[i];
+    if (r.count < count) continue;
+    const uint32_t first = r.first;
+    r.first += count;
+    r.count -= count;
+    if (r.count == 0) free_.erase(free_.begin() + static_cast<ptrdiff_t>(i));
+    return first;
+  }
+  return UINT32_MAX;
+}
+
+void DescriptorHeap::Release(uint32_t first, uint32_t count) {
+  size_t i = 0;
+  while (i < free_.size() && free_[i].first < first) ++i;
+  free_.insert(free_.begin() + static_cast<ptrdiff_t>(i), Range{first, count});
+  // Joins the range with its neighbours.
+  if (i + 1 < free_.size() && free_[i].first + free_[i].count == free_[i + 1].first) {
+    free_[i].count += free_[i + 1].count;
+    free_.erase(free_.begin() + static_cast<ptrdiff_t>(i + 1));
+  }
+  if (i > 0 && free_[i - 1].first + free_[i - 1].count == free_[i].first) {
+    free_[i - 1].count += free_[i].count;
+    free_.erase(free_.begin() + static_cast<ptrdiff_t>(i));
+  }
 }
 
 D3D12_CPU_DESCRIPTOR_HANDLE DescriptorHeap::Cpu(uint32_t index) const {
@@ -27,6 +48,8 @@ DescriptorSet::DescriptorSet(ID3D12Device* device, std::shared_ptr<DescriptorHea
                              RangeKind kind, uint32_t first, uint32_t count)
     : device_(device), heap_(std::move(heap)), kind_(kind), first_(first), count_(count),
       written_(count, nullptr) {}
+
+DescriptorSet::~DescriptorSet() { heap_->Release(first_, count_); }
 
 namespace {
 // A texture's whole view when the caller names none: 3D, cube, layered or plain 2D.

@@ -12,28 +12,36 @@ class Texture;
 class TextureView;
 class Sampler;
 
-// One shader-visible heap handed out in ranges that live as long as the device.
+// One shader-visible heap handed out in ranges; a set gives its range back
+// when it is destroyed.
 class DescriptorHeap {
  public:
   DescriptorHeap(ComRef<ID3D12DescriptorHeap> heap, uint32_t capacity, uint32_t increment)
-      : heap_(std::move(heap)), capacity_(capacity), increment_(increment) {}
-  // First index of a new range of count descriptors; UINT32_MAX when it doesn't fit.
+      : heap_(std::move(heap)), free_{{0, capacity}}, increment_(increment) {}
+  // First index of a range of count descriptors (the first free range that
+  // holds it); UINT32_MAX when none does.
   uint32_t Reserve(uint32_t count);
+  void Release(uint32_t first, uint32_t count);
   D3D12_CPU_DESCRIPTOR_HANDLE Cpu(uint32_t index) const;
   D3D12_GPU_DESCRIPTOR_HANDLE Gpu(uint32_t index) const;
   ID3D12DescriptorHeap* native() const { return heap_.Get(); }
 
  private:
+  struct Range {
+    uint32_t first, count;
+  };
   ComRef<ID3D12DescriptorHeap> heap_;
-  uint32_t capacity_;
+  std::vector<Range> free_;  // sorted by first, never adjacent
   uint32_t increment_;
-  uint32_t used_ = 0;
 };
 
 class DescriptorSet {
  public:
   DescriptorSet(ID3D12Device* device, std::shared_ptr<DescriptorHeap> heap, RangeKind kind,
                 uint32_t first, uint32_t count);
+  ~DescriptorSet();
+  DescriptorSet(const DescriptorSet&) = delete;
+  DescriptorSet& operator=(const DescriptorSet&) = delete;
   // Writes the texture's view (the given one, or the texture's default view)
   // at index. layout is the layout the texture will be in when read. An index
   // outside the set, or a null texture, is ignored.

@@ -284,3 +284,29 @@ TEST_F(GfxDevice, DescriptorSetsRecordWhatWasWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DescriptorHeapRanges, RangesComeBackAndJoinTheirNeighbours) {
+  gfx::DescriptorHeap heap(nullptr, 100, 32);
+  const uint32_t a = heap.Reserve(30), b = heap.Reserve(30), c = heap.Reserve(30);
+  EXPECT_EQ(a, 0u);
+  EXPECT_EQ(b, 30u);
+  EXPECT_EQ(c, 60u);
+  EXPECT_EQ(heap.Reserve(11), UINT32_MAX);
+  EXPECT_EQ(heap.Reserve(10), 90u);
+  heap.Release(a, 30);
+  heap.Release(c, 30);
+  EXPECT_EQ(heap.Reserve(31), UINT32_MAX);  // two holes of 30
+  heap.Release(b, 30);                      // joins both
+  EXPECT_EQ(heap.Reserve(90), 0u);
+}
+
+TEST_F(GfxDevice, DestroyedSetsGiveTheirRangeBack) {
+  for (int round = 0; round < 3; ++round) {
+    auto all = device().CreateDescriptorSet(gfx::RangeKind::Texture, gfx::kTextureDescriptorCapacity);
+    ASSERT_NE(all, nullptr) << "round " << round;
+  }
+}
+
+}  // namespace
