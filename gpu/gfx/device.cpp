@@ -56,12 +56,14 @@ std::unique_ptr<Device> RenderInterface::CreateRenderDevice(const std::string& a
     return nullptr;
   }
   std::string name = adapter ? AdapterName(adapter.Get()) : std::string();
-  auto result = std::make_unique<Device>(std::move(device), std::move(adapter), std::move(name));
+  auto result = std::make_unique<Device>(std::move(device), std::move(adapter), std::move(name), factory_);
   return result->texture_heap_ready() ? std::move(result) : nullptr;
 }
 
-Device::Device(ComRef<ID3D12Device> device, ComRef<IDXGIAdapter1> adapter, std::string adapter_name)
-    : device_(std::move(device)), adapter_(std::move(adapter)), adapter_name_(std::move(adapter_name)) {
+Device::Device(ComRef<ID3D12Device> device, ComRef<IDXGIAdapter1> adapter, std::string adapter_name,
+               ComRef<IDXGIFactory4> factory)
+    : device_(std::move(device)), adapter_(std::move(adapter)), adapter_name_(std::move(adapter_name)),
+      factory_(std::move(factory)) {
   texture_heap_ = MakeShaderHeap(device_.Get(), D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
                                  kTextureDescriptorCapacity);
   sampler_heap_ = MakeShaderHeap(device_.Get(), D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER,
@@ -73,7 +75,7 @@ std::unique_ptr<CommandQueue> Device::CreateCommandQueue() {
   desc.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
   ComRef<ID3D12CommandQueue> queue;
   if (FAILED(device_->CreateCommandQueue(&desc, __uuidof(ID3D12CommandQueue), &queue))) return nullptr;
-  return std::make_unique<CommandQueue>(device_.Get(), std::move(queue));
+  return std::make_unique<CommandQueue>(device_.Get(), std::move(queue), factory_);
 }
 
 std::unique_ptr<Buffer> Device::CreateBuffer(uint64_t size, HeapKind heap) {

@@ -11,6 +11,7 @@
 #include "gpu/gfx/framebuffer.h"
 #include "gpu/gfx/pipeline.h"
 #include "gpu/gfx/resources.h"
+#include "gpu/gfx/swap_chain.h"
 #include "gpu/gfx/sync.h"
 
 namespace gfx {
@@ -38,7 +39,8 @@ std::unique_ptr<RenderInterface> CreateRenderInterface();
 
 class Device {
  public:
-  Device(ComRef<ID3D12Device> device, ComRef<IDXGIAdapter1> adapter, std::string adapter_name);
+  Device(ComRef<ID3D12Device> device, ComRef<IDXGIAdapter1> adapter, std::string adapter_name,
+         ComRef<IDXGIFactory4> factory);
 
   std::unique_ptr<CommandQueue> CreateCommandQueue();
   std::unique_ptr<Buffer> CreateBuffer(uint64_t size, HeapKind heap);
@@ -67,6 +69,7 @@ class Device {
   ComRef<ID3D12Device> device_;
   ComRef<IDXGIAdapter1> adapter_;
   std::string adapter_name_;
+  ComRef<IDXGIFactory4> factory_;  // for the queues' swap chains
   std::shared_ptr<DescriptorHeap> texture_heap_;
   std::shared_ptr<DescriptorHeap> sampler_heap_;
 };
