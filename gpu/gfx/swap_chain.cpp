@@ -31,7 +31,6 @@ std::unique_ptr<SwapChain> CommandQueue::CreateSwapChain(HWND window, uint32_t c
   desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
   desc.BufferCount = count;
   desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
-  desc.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
   desc.Flags = kChainFlags;
   ComRef<IDXGISwapChain1> chain1;
   if (FAILED(factory_->CreateSwapChainForHwnd(queue_.Get(), window, &desc, nullptr, nullptr, &chain1))) {

@@ -3,11 +3,19 @@
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/video_device.h"
 
-void BeginFrameSlotCommands() {
+void BeginFrameCommands() {
   RendererState& r = Renderer();
+  if (r.commands_begun) return;
   gfx::CommandList* list = r.slots[r.current_slot].list.get();
-  if (list && !list->open()) list->BeginCommandList();
+  if (!list) return;
+  r.upload.Reset();
+  if (!list->open()) list->BeginCommandList();
+  list->SetGraphicsPipelineLayout(r.layout.get());
+  for (uint32_t s = 0; s < kRendererSetCount; ++s) list->SetGraphicsDescriptorSet(r.sets[s].get(), s);
+  r.commands_begun = true;
 }
+
+void ClearFrameCommandsBegun() { Renderer().commands_begun = false; }
 
 void SubmitFrameSlot() {
   RendererState& r = Renderer();

@@ -5,8 +5,11 @@
 #pragma once
 #include <cstdint>
 
-// Opens the current slot's list when it is closed (a frame's first command).
-void BeginFrameSlotCommands();
+// The frame's first command: once per frame, opens the current slot's list,
+// empties the upload arena, and binds the pipeline layout and its four sets.
+void BeginFrameCommands();
+// Frame end: the next command begins a new list.
+void ClearFrameCommandsBegun();
 // Ends the current slot's list if open and submits it, signalling the slot's
 // fence; the slot is then in flight. A frame without commands signals too.
 void SubmitFrameSlot();

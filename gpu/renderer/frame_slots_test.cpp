@@ -32,8 +32,10 @@ class FrameSlotsTest : public ::testing::Test {
   // current slot is submitted, the other slot becomes current.
   void EndOneFrame() {
     Renderer().frame_number++;
+    BeginFrameCommands();
     SubmitFrameSlot();
     SwapFrameSlots();
+    ClearFrameCommandsBegun();
   }
   std::string bytes_;
 };
@@ -65,7 +67,8 @@ TEST_F(FrameSlotsTest, DeferredTextureLivesUntilItsFrameFencePassed) {
   std::unique_ptr<gfx::TextureView> view = texture->CreateTextureView({});
   ASSERT_TRUE(view);
   const uint32_t slot = Renderer().current_slot;
-  BeginFrameSlotCommands();
+  BeginFrameCommands();
+  EXPECT_TRUE(Renderer().slots[slot].list->open());
   DeferTextureRelease(texture);
   DeferViewRelease(view);
   EXPECT_EQ(texture, nullptr);

@@ -50,6 +50,7 @@ struct RendererState {
   std::unique_ptr<gfx::DescriptorSet> sets[kRendererSetCount];
   uint32_t current_slot = 0;
   UploadArena upload;  // the current slot's buffer, bytes used and the full flag
+  bool commands_begun = false;  // the frame's list is open and bound
   DescriptorSlots descriptor_slots;
   DefaultTextures defaults;
   SamplerCache samplers;
