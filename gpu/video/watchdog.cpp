@@ -21,7 +21,7 @@ constexpr uint32_t kRingWritePointer = 0x7FC80714;
 uint32_t RingWord(uint32_t guest) { return GuestRangeCommitted(guest, 4) ? LoadBE32(GuestToHost(guest)) : 0; }
 
 [[noreturn]] void WatchdogThread() {
-  SetCurrentThreadName("watchdog");
+  RegisterThread("watchdog");
   bool reported = false;
   for (;;) {
     Sleep(1000);

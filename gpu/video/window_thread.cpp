@@ -60,7 +60,7 @@ HWND MakeWindow() {
 }
 
 void WindowThread(WindowHandOff* hand_off) {
-  SetCurrentThreadName("window");
+  RegisterThread("window");
   HWND window = MakeWindow();
   {
     std::lock_guard<std::mutex> lock(hand_off->mutex);

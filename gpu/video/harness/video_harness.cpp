@@ -2,6 +2,10 @@
 // the way the game's first CreateDevice does, then ends frames that show a
 // 1280x720 texture of one colour with a rectangle of another, for the given
 // number of seconds (default 6). Exit code 0, or 1 when the video did not start.
+//   video_harness SECONDS [MODE]
+// MODE plain (default); stall: no frame ends from second 1.5 for 4.5 s;
+// close: WM_CLOSE to the window at second 2; resize: the client area becomes
+// 1000x600 at second 1; blank: frames without a front texture.
 #include <windows.h>
 
 #include <cstdlib>
@@ -55,10 +59,24 @@ bool MakeFront() {
   GetCommandQueue()->WaitForCommandFence(fence.get());
   return true;
 }
+
+void SetClientSize(HWND window, int width, int height) {
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  SetWindowPos(window, nullptr, 0, 0, (outer.right - outer.left) - client.right + width,
+               (outer.bottom - outer.top) - client.bottom + height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+gfx::Texture* NoFront(uint32_t, uint32_t* width, uint32_t* height) {
+  *width = *height = 0;
+  return nullptr;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 6.0;
+  const std::string mode = argc > 2 ? argv[2] : "plain";
   if (!ReserveGuestMemory()) return 1;
   InitGpuRegisters();
   static std::string archive = testkit::MakeShaderArchive({});
@@ -66,11 +84,26 @@ int main(int argc, char** argv) {
   if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return 1;
   SetShaderArchive(views);
   if (!StartVideo() || !RendererReady() || !MakeFront()) EndProcess(1);
-  SetFrontTextureSource(&Front);
-  const int64_t end = NowNs() + static_cast<int64_t>(seconds * 1e9);
+  SetFrontTextureSource(mode == "blank" ? &NoFront : &Front);
+  const int64_t start = NowNs();
+  const int64_t end = start + static_cast<int64_t>(seconds * 1e9);
+  bool acted = false;
   while (NowNs() < end) {
     EndFrame(0);
     Sleep(15);
+    const double at = static_cast<double>(NowNs() - start) / 1e9;
+    if (acted) continue;
+    if (mode == "stall" && at >= 1.5) {
+      Log("video harness: stalling");
+      Sleep(4500);
+      acted = true;
+    } else if (mode == "close" && at >= 2.0) {
+      PostMessageW(Video().window, WM_CLOSE, 0, 0);
+      acted = true;
+    } else if (mode == "resize" && at >= 1.0) {
+      SetClientSize(Video().window, 1000, 600);
+      acted = true;
+    }
   }
   Log("video harness: done");
   EndProcess(0);
