@@ -32,3 +32,4 @@ TEST(Watchdog, OneReportPerStallReArmedBySecondOfPresents) {
 }
 
 }  // namespace
+
