@@ -21,11 +21,22 @@ VideoState& Video() {
   return *state;
 }
 std::mutex g_create_mutex;
+int g_failing_step = 0;
 }  // namespace
+
+void FailVideoDeviceStepForTests(int step) { g_failing_step = step; }
 
 bool CreateVideoDevice() {
   std::lock_guard<std::mutex> lock(g_create_mutex);
   VideoState& v = Video();
+  if (g_failing_step == 1) {
+    Log("host video: D3D12 is not available");
+    return false;
+  }
+  if (g_failing_step == 2) {
+    Log("host video: could not create a D3D12 device");
+    return false;
+  }
   if (v.queue && v.frame_fences[1]) return true;
   if (!v.render_interface) v.render_interface = gfx::CreateRenderInterface();
   if (!v.render_interface) {

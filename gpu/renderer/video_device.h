@@ -16,6 +16,8 @@ extern std::atomic<const char*> RendererPhase;
 // the two frame fences, logging the step that failed. Once created, later
 // calls answer true at once.
 bool CreateVideoDevice();
+// Tests: makes the interface (1) or the device (2) fail in CreateVideoDevice; 0 = none.
+void FailVideoDeviceStepForTests(int step);
 
 gfx::Device* GetRenderDevice();        // null before creation
 gfx::CommandQueue* GetCommandQueue();  // null before creation

@@ -25,6 +25,7 @@ std::atomic<uint32_t> g_guest_device_value{0};
 std::atomic<bool> g_video_ready{false};
 std::once_flag g_video_once;
 bool (*g_start_for_tests)() = nullptr;
+VideoStep g_failing_step = VideoStep::None;
 
 void CreateDeviceHook(PPCContext& ctx, uint8_t* base, PPCFunc* own_body) {
   const uint32_t device_slot = static_cast<uint32_t>(ctx.r8);
@@ -47,6 +48,11 @@ void DeviceValueHook(PPCContext& ctx, uint8_t* base, PPCFunc* own_body) {
 
 bool VideoReady() { return g_video_ready.load(std::memory_order_acquire); }
 void SetVideoStartForTests(bool (*start)()) { g_start_for_tests = start; }
+
+void FailVideoStepForTests(VideoStep step) {
+  g_failing_step = step;
+  FailVideoDeviceStepForTests(step == VideoStep::Interface ? 1 : step == VideoStep::Device ? 2 : 0);
+}
 
 VideoObjects& Video() {
   static VideoObjects* video = new VideoObjects;  // never destroyed: threads use it to the end
@@ -89,13 +95,15 @@ bool CheckDeviceRemoved(const char* where) {
 
 bool StartVideo() {
   VideoObjects& v = Video();
-  v.window = StartWindowThread();
+  v.window = g_failing_step == VideoStep::Window ? nullptr : StartWindowThread();
   if (!v.window) {
     Log("host video: could not create the window");
     return false;
   }
   if (!CreateVideoDevice()) return false;
-  v.swap_chain = GetCommandQueue()->CreateSwapChain(v.window, 3, DXGI_FORMAT_R8G8B8A8_UNORM, 2);
+  v.swap_chain = g_failing_step == VideoStep::SwapChain
+                     ? nullptr
+                     : GetCommandQueue()->CreateSwapChain(v.window, 3, DXGI_FORMAT_R8G8B8A8_UNORM, 2);
   if (!v.swap_chain || !v.swap_chain->Resize()) {
     Log("host video: could not create the swap chain");
     return false;

@@ -41,3 +41,6 @@ bool CheckDeviceRemoved(const char* where);
 bool StartVideo();
 // Tests: replaces StartVideo for the device hook (null: the real one).
 void SetVideoStartForTests(bool (*start)());
+// Tests: makes one step of StartVideo fail as if the system refused it.
+enum class VideoStep { None, Window, Interface, Device, SwapChain };
+void FailVideoStepForTests(VideoStep step);
