@@ -37,6 +37,7 @@ class SwapChain {
   uint32_t GetWidth() const { return width_; }
   uint32_t GetHeight() const { return height_; }
   HANDLE waitable() const { return waitable_; }
+  IDXGISwapChain3* native() const { return chain_.Get(); }
 
  private:
   bool TakeTextures();
