@@ -4,6 +4,6 @@
 #include <cstdint>
 
 extern "C" {
-__declspec(dllexport) extern const uint32_t D3D12SDKVersion = 616;
-__declspec(dllexport) extern const char* const D3D12SDKPath = ".\\D3D12\\";
+__attribute__((dllexport)) extern const uint32_t D3D12SDKVersion = 616;
+__attribute__((dllexport)) extern const char* const D3D12SDKPath = ".\\D3D12\\";
 }
