@@ -243,6 +243,13 @@ TEST_F(D3dHooks, DeviceCreationIsHookedAtStartUp) {
   EXPECT_EQ(log.Count("host video: CreateDevice -> device 4D000010"), 2u) << log.Text();
   EXPECT_EQ(starts, 1);  // the second CreateDevice starts nothing
   EXPECT_FALSE(VideoReady());  // a failed start stays failed
+  EXPECT_EQ(GuestDevice(), 0x4D000010u);
+  // The device-value entry runs the game's own body and keeps its answer.
+  ctx.r3 = 0;
+  SlotOf(0x8809B9C0)(ctx, GuestBase());
+  EXPECT_GT(ctx.r3, standin::kBodyAnswer);  // the game's own body answered
+  EXPECT_EQ(GuestDeviceValue(), static_cast<uint32_t>(ctx.r3));
+  RegisterD3dHook(0x8809B9C0, nullptr);
   RegisterD3dHook(0x880A71E0, nullptr);
 }
 }  // namespace

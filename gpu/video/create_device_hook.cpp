@@ -47,6 +47,8 @@ void DeviceValueHook(PPCContext& ctx, uint8_t* base, PPCFunc* own_body) {
 }  // namespace
 
 bool VideoReady() { return g_video_ready.load(std::memory_order_acquire); }
+uint32_t GuestDevice() { return g_guest_device.load(); }
+uint32_t GuestDeviceValue() { return g_guest_device_value.load(); }
 void SetVideoStartForTests(bool (*start)()) { g_start_for_tests = start; }
 
 void FailVideoStepForTests(VideoStep step) {

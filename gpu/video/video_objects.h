@@ -26,6 +26,10 @@ VideoObjects& Video();
 
 // The whole start succeeded (stored last).
 bool VideoReady();
+// The game's D3D device (from CreateDevice's r8 word) and the answer of its
+// device-value entry, as last seen; 0 before.
+uint32_t GuestDevice();
+uint32_t GuestDeviceValue();
 extern std::atomic<uint32_t> ScreenRefreshHz;  // 0 when the rate cannot be read
 
 // One present semaphore per swap-chain texture.
