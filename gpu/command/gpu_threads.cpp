@@ -9,6 +9,7 @@
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/command/graphics_interrupt.h"
 #include "gpu/command/pm4_executor.h"
+#include "gpu/renderer/video_device.h"
 #include "runtime/memory/guest_memory.h"
 #include "runtime/kernel/threads/guest_call.h"
 #include "runtime/kernel/threads/service_threads.h"
@@ -35,6 +36,7 @@ bool PollGpuRing(PPCContext& context) {
   const uint32_t w = GpuRegisterFile::Read(kRegRingWritePointer) % size;
   const uint32_t r = cp.read_pointer.load(std::memory_order_relaxed);
   if (w == r) return false;
+  RendererPhase.exchange("command processor");  // for the watchdog's report
   ExecutePm4Buffer(context, base, r, static_cast<uint32_t>((uint64_t{w} + size - r) % size), size, 0);
   // The read pointer moves to the write pointer also when the pass stopped
   // early at a packet that was not wholly written.

@@ -10,6 +10,7 @@
 
 #include "gpu/d3d_hooks/d3d_switches.h"
 #include "gpu/d3d_hooks/d3d_trace_state.h"
+#include "gpu/video/video_objects.h"
 #include "runtime/binding/game_binding.h"
 #include "runtime/memory/guest_bytes.h"
 #include "runtime/memory/guest_memory.h"
@@ -223,6 +224,12 @@ TEST_F(D3dHooks, ShaderBlobsAreCapturedOnce) {
 
 namespace {
 TEST_F(D3dHooks, DeviceCreationIsHookedAtStartUp) {
+  // No window or device in this program: the start only counts its calls.
+  static int starts = 0;
+  SetVideoStartForTests([] {
+    ++starts;
+    return false;
+  });
   InstallD3dHooks();
   testkit::LogCapture log;
   const uint32_t slot = testkit::GuestScratch(4);
@@ -234,6 +241,15 @@ TEST_F(D3dHooks, DeviceCreationIsHookedAtStartUp) {
   ctx.r8 = 0;  // no slot: the recorded device is logged again
   SlotOf(0x880A71E0)(ctx, GuestBase());
   EXPECT_EQ(log.Count("host video: CreateDevice -> device 4D000010"), 2u) << log.Text();
+  EXPECT_EQ(starts, 1);  // the second CreateDevice starts nothing
+  EXPECT_FALSE(VideoReady());  // a failed start stays failed
+  EXPECT_EQ(GuestDevice(), 0x4D000010u);
+  // The device-value entry runs the game's own body and keeps its answer.
+  ctx.r3 = 0;
+  SlotOf(0x8809B9C0)(ctx, GuestBase());
+  EXPECT_GT(ctx.r3, standin::kBodyAnswer);  // the game's own body answered
+  EXPECT_EQ(GuestDeviceValue(), static_cast<uint32_t>(ctx.r3));
+  RegisterD3dHook(0x8809B9C0, nullptr);
   RegisterD3dHook(0x880A71E0, nullptr);
 }
 }  // namespace

@@ -1,5 +1,6 @@
-// Recording stand-ins for the renderer's entry points (replaced by the
-// device-backed renderer).
+// Recording stand-ins for the renderer's draw and shader-load entry points
+// (replaced by the device-backed renderer), and the record of frame ends
+// that EndFrame keeps for the command processor's tests.
 #include "gpu/video/renderer_calls_standin.h"
 
 #include <windows.h>
@@ -33,7 +34,7 @@ void LoadShader(uint32_t type, const uint32_t* words, uint32_t count) {
   ReleaseSRWLockExclusive(&g_lock);
 }
 
-void EndFrame(uint32_t front_buffer) {
+void RecordFrameEnd(uint32_t front_buffer) {
   AcquireSRWLockExclusive(&g_lock);
   Keep(Record().frame_ends, front_buffer, 256);
   ++Record().frame_end_count;

@@ -1,5 +1,6 @@
-// Until the device-backed renderer exists, its entry points only record what
-// they were given; tests read the record.
+// Until the device-backed renderer draws, its draw and shader-load entry
+// points only record what they were given; EndFrame records each frame end
+// before it runs. Tests read the record.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,8 @@ struct RendererCallRecord {
   std::vector<uint32_t> frame_ends;         // the last 256 at most
   uint64_t draw_count = 0, shader_count = 0, frame_end_count = 0;
 };
+
+void RecordFrameEnd(uint32_t front_buffer);
 
 // A copy taken under the record's lock.
 RendererCallRecord RecordedRendererCalls();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "gpu/d3d_hooks/d3d_hooks.h"
+#include "gpu/video/video_objects.h"
 #include "runtime/binding/game_binding.h"
 #include "runtime/memory/guest_memory.h"
 #include "runtime/binding/host_table.h"
@@ -51,6 +52,7 @@ TEST(GameBD3dEntries, WrappersInSlots315To415ReachBodiesOneToOneHundredAndOne) {
 
 TEST(GameBD3dEntries, DeviceCreationIsRowZero) {
   ASSERT_TRUE(BindStandin());
+  SetVideoStartForTests([] { return false; });  // no window or device in this program
   InstallD3dHooks();
   testkit::LogCapture log;
   alignas(64) PPCContext ctx{};

@@ -1,0 +1,98 @@
+#include "gpu/video/frame_end.h"
+
+#include <x86intrin.h>
+
+#include <cstdlib>
+
+#include "gpu/renderer/frame_slots.h"
+#include "gpu/renderer/renderer_state.h"
+#include "gpu/renderer/video_device.h"
+#include "gpu/video/present_frame.h"
+#include "gpu/video/renderer_calls_standin.h"
+#include "gpu/video/renderer_entry.h"
+#include "runtime/kernel/time/guest_time.h"
+#include "runtime/log/log.h"
+
+namespace {
+FrontTextureSource g_front_source = nullptr;
+
+// Processor cycles spent in the parts of a frame, reported and reset by the
+// periodic report. Only the frame end's own parts are measured so far.
+struct FrameStatistics {
+  uint64_t draws = 0, indices = 0, vertex_upload = 0, textures = 0, texture_hashing = 0, texture_uploads = 0,
+           constants = 0, recording = 0, resolves = 0, swap = 0, present_wait = 0;
+  uint64_t draw_count = 0, vertex_bytes = 0;
+  uint32_t frames = 0;
+  int64_t last_report_ns = 0;
+  uint64_t last_report_cycles = 0;
+};
+FrameStatistics g_stats;
+
+int64_t ReportPeriodNs() {
+  static const int64_t period = std::getenv("VOSK_PROFILE") != nullptr ? 1000000000LL : 30000000000LL;
+  return period;
+}
+
+void Report(int64_t now, uint64_t cycles_now) {
+  FrameStatistics& s = g_stats;
+  s.frames += 1;
+  if (s.last_report_ns == 0) {
+    s.last_report_ns = now;
+    s.last_report_cycles = cycles_now;
+  }
+  if (now - s.last_report_ns <= ReportPeriodNs()) return;
+  const double seconds = static_cast<double>(now - s.last_report_ns) / 1e9;
+  const double cycles_per_ms = static_cast<double>(cycles_now - s.last_report_cycles) / (seconds * 1000.0);
+  auto ms = [&](uint64_t count) { return cycles_per_ms > 0 ? count / cycles_per_ms / seconds : 0.0; };
+  Log("host render: %.0f fps, %.0f draws a second; ms a second in draws %.0f (indices %.0f, vertex upload %.0f, "
+      "%.0f MB; textures %.0f: hashing %.0f, uploads %.0f; constants %.0f; recording %.0f), resolves %.0f, "
+      "swap %.0f (present wait %.0f)",
+      s.frames / seconds, s.draw_count / seconds, ms(s.draws), ms(s.indices), ms(s.vertex_upload),
+      s.vertex_bytes / 1048576.0 / seconds, ms(s.textures), ms(s.texture_hashing), ms(s.texture_uploads),
+      ms(s.constants), ms(s.recording), ms(s.resolves), ms(s.swap), ms(s.present_wait));
+  const int64_t keep_ns = now;
+  s = FrameStatistics{};
+  s.last_report_ns = keep_ns;
+  s.last_report_cycles = cycles_now;
+}
+}  // namespace
+
+void SetFrontTextureSource(FrontTextureSource source) { g_front_source = source; }
+
+FrameCounters& RunCounters() {
+  static FrameCounters counters;
+  return counters;
+}
+
+void EndFrame(uint32_t front_buffer) {
+  RecordFrameEnd(front_buffer);
+  if (!RendererReady()) return;
+  RendererState& r = Renderer();
+  const uint64_t start = __rdtsc();
+  BeginFrameCommands();
+  r.frame_number += 1;
+  uint32_t width = 0, height = 0;
+  gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height) : nullptr;
+  if (!front) width = height = 0;
+  RendererPhase.exchange("present");
+  const uint64_t present_start = __rdtsc();
+  PresentFrame(*r.slots[r.current_slot].list, front, width, height, r.current_slot);
+  // The other slot becomes current once its frame has finished; what that
+  // frame deferred is released.
+  SwapFrameSlots();
+  g_stats.present_wait += __rdtsc() - present_start;
+  Report(NowNs(), __rdtsc());
+  ClearFrameCommandsBegun();
+  FrameCounters& c = RunCounters();
+  c.frames_ended += 1;
+  if (c.frames_ended % 600 == 0) {
+    uint32_t used = 0, budget = 0;
+    QueryVideoMemory(&used, &budget);
+    Log("host render: %u frames, %llu draws, %llu internal, %llu resolves, %llu skipped, %zu pipelines, "
+        "%zu textures, %zu surfaces, %zu resolved; video memory %u of %u MB",
+        static_cast<uint32_t>(c.frames_ended), static_cast<unsigned long long>(c.draws),
+        static_cast<unsigned long long>(c.internal_draws), static_cast<unsigned long long>(c.resolves),
+        static_cast<unsigned long long>(c.skipped), size_t{0}, size_t{0}, size_t{0}, size_t{0}, used, budget);
+  }
+  g_stats.swap += __rdtsc() - start;
+}

@@ -1,0 +1,3 @@
+#include "gpu/video/guest_heap_report.h"
+
+void ReportGuestHeaps(const char*) {}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# picture_test.sh WINRUN HARNESS_EXE LOG MODE
+# Runs the video harness under Wine and Xvfb with VOSK_PROFILE and checks
+# what a user would see and what the log says:
+#   picture  the window's picture holds exactly the presented colours (the
+#            300x200 rectangle in the 1280x720 background), the title shows
+#            the frame rate, the start and statistics lines, exit code 0;
+#   resize   the client area becomes 1000x600: the swap chain follows and
+#            the picture is the top-left 1000x600 of the frame;
+#   blank    frames without a front texture still count;
+#   stall    4.5 s without frames: one report, its second line 2 s later and
+#            the threads' stacks;
+#   close    WM_CLOSE ends the process at once with exit code 0.
+set -u
+winrun=$1 harness=$2 log=$3 mode=$4
+. "$(dirname "$winrun")/wine-env.sh"
+gv_wine_up
+fail() { echo "FAIL ($mode): $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+
+seconds=7
+[ "$mode" = stall ] && seconds=12
+VOSK_PROFILE=1 "$winrun" "$harness" "$seconds" "$mode" >"$log" 2>&1 &
+pid=$!
+for _ in $(seq 60); do
+  grep -q "host render: ready" "$log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || fail "the harness ended before the renderer was ready"
+  sleep 0.5
+done
+grep -q "host render: ready (0 translated shaders, 0 KB of DXIL)" "$log" || fail "no ready line"
+
+window_id() { xwininfo -root -tree -display "$DISPLAY" | grep '"VOSK Zevezira 12 (recomp)' | awk '{print $1}' | head -1; }
+# "count background rectangle others" of the window's picture.
+colour_counts() {
+  xwd -id "$1" -silent -display "$DISPLAY" | convert xwd:- -format %c histogram:info:- |
+    awk '/#2060C0/ {b = $1} /#F08010/ {r = $1} !/#2060C0|#F08010/ {o += $1} END {print b + 0, r + 0, o + 0}'
+}
+
+case "$mode" in
+  picture)
+    sleep 2.5
+    wid=$(window_id)
+    [ -n "$wid" ] || fail "no window titled VOSK Zevezira 12 (recomp)"
+    title=$(xwininfo -id "$wid" -display "$DISPLAY" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+    [[ "$title" =~ ^VOSK\ Zevezira\ 12\ \(recomp\)\ -\ [0-9]+\ fps$ ]] || fail "title '$title'"
+    read -r background rectangle others < <(colour_counts "$wid")
+    [ "$rectangle" = 60000 ] || fail "rectangle pixels $rectangle"
+    # The 1280-wide client area plus Wine's frame is wider than the 1280x800
+    # screen: the columns past the screen's edge are not in the picture.
+    [ "$background" -le 861600 ] && [ "$background" -ge $((1270 * 720 - 60000)) ] ||
+      fail "background pixels $background"
+    [ "$others" -lt 80000 ] || fail "$others pixels of other colours"
+    ;;
+  resize)
+    for _ in $(seq 20); do grep -q "host video: swap chain 1000x600" "$log" && break; sleep 0.5; done
+    grep -q "host video: swap chain 1000x600" "$log" || fail "no resize line"
+    sleep 1.5
+    read -r background rectangle others < <(colour_counts "$(window_id)")
+    [ "$rectangle" = 60000 ] || fail "rectangle pixels $rectangle"
+    [ "$background" = 540000 ] || fail "background pixels $background"
+    ;;
+esac
+
+wait "$pid"
+rc=$?
+[ "$rc" = 0 ] || fail "exit status $rc: $(tail -1 "$log")"
+if [ "$mode" = close ]; then
+  grep -q "host video: window closed, exiting" "$log" || fail "no close line"
+  grep -q "video harness: done" "$log" && fail "the frames went on after the window was closed"
+  echo ok
+  exit 0
+fi
+grep -q "video harness: done" "$log" || fail "the harness did not finish its frames"
+grep -qE "host video: .+, swap chain 1280x720" "$log" || fail "no swap chain line"
+grep -q "host video: vsync off, screen 0 Hz" "$log" || fail "no vsync line"
+grep -qE "host video: [1-9][0-9]* frames presented in the last second" "$log" || fail "no 5-s line"
+case "$mode" in
+  picture | blank)
+    [ "$(grep -c 'host render: [0-9]* fps, ' "$log")" -ge 4 ] || fail "fewer than 4 statistics lines"
+    grep -q "host video: no frame for" "$log" && fail "a stall was reported"
+    ;;
+  stall)
+    [ "$(grep -c "host video: no frame for [0-9]* ms; renderer phase 'idle'; device removed reason 00000000; ring read 0 write 0" "$log")" = 1 ] ||
+      fail "not one stall report"
+    [ "$(grep -c "host video: 2 s later, ring read 0 write 0" "$log")" = 1 ] || fail "not one second line"
+    grep -q "thread 'window'" "$log" || fail "no stack dump"
+    first=$(grep -n "no frame for" "$log" | head -1 | cut -d: -f1)
+    stall=$(grep -n "video harness: stalling" "$log" | head -1 | cut -d: -f1)
+    [ "$first" -gt "$stall" ] || fail "reported before the stall"
+    ;;
+esac
+echo ok

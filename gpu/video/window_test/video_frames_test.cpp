@@ -1,0 +1,74 @@
+// Both host programs on the video_frames scenario: the game's CreateDevice
+// starts the window, device and renderer; its frames are presented and
+// counted; a stall is reported once; without a window nothing starts.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/support/run_program.h"
+#include "tests/support/standin_demo.h"
+
+namespace {
+
+testkit::ProgramResult RunFrames(const std::string& game, std::map<std::wstring, std::wstring> env) {
+  testkit::TempFolder work;
+  testkit::WriteDemoGame(game, work.path());
+  testkit::ProgramOptions options;
+  options.working_folder = work.path();
+  env[L"GV_STANDIN_SCENARIO"] = L"video_frames";
+  options.set_env = env;
+  options.remove_env = {L"VOSK_NOWINDOW", L"VOSK_VSYNC", L"VOSK_WINDOW", L"VOSK_FULLSCREEN"};
+  options.timeout_ms = 120000;
+  return testkit::RunProgram(testkit::BuildBinFolder() / (std::wstring(game.begin(), game.end()) + L".exe"),
+                             options);
+}
+
+size_t Count(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+class VideoFrames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VideoFrames, DeviceCreationStartsTheVideoAndFramesArePresented) {
+  const testkit::ProgramResult r = RunFrames(GetParam(), {{L"VOSK_PROFILE", L"1"}, {L"GV_STANDIN_FRAMES", L"400"}});
+  ASSERT_TRUE(r.started);
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  const std::string& log = r.output;
+  EXPECT_EQ(Count(log, "host video: CreateDevice -> device 4D000010"), 1u) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("host video: .+, swap chain 1280x720"))) << log;
+  EXPECT_EQ(Count(log, "host video: vsync off, screen 0 Hz"), 1u) << log;
+  EXPECT_EQ(Count(log, "host render: ready (0 translated shaders, 0 KB of DXIL)"), 1u) << log;
+  EXPECT_GE(Count(log, " fps, 0 draws a second; "), 3u) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("host video: [1-9][0-9]* frames presented in the last second")))
+      << log;
+  EXPECT_EQ(Count(log, "host video: no frame for"), 0u) << log;
+}
+
+TEST_P(VideoFrames, AStallIsReportedOnce) {
+  const testkit::ProgramResult r =
+      RunFrames(GetParam(), {{L"GV_STANDIN_FRAMES", L"80"}, {L"GV_STANDIN_STALL_MS", L"4500"},
+                             {L"GV_STANDIN_LINGER_MS", L"3500"}});
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  EXPECT_EQ(Count(r.output, "host video: no frame for "), 1u) << r.output;
+  EXPECT_EQ(Count(r.output, "host video: 2 s later, ring read "), 1u) << r.output;
+  EXPECT_GE(Count(r.output, "thread 'gpu'"), 1u) << r.output;  // the stacks follow
+}
+
+TEST_P(VideoFrames, WithoutAWindowNothingStarts) {
+  const testkit::ProgramResult r = RunFrames(GetParam(), {{L"VOSK_NOWINDOW", L"1"}, {L"GV_STANDIN_FRAMES", L"20"}});
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  EXPECT_EQ(Count(r.output, "host video: CreateDevice"), 0u) << r.output;  // not hooked
+  EXPECT_EQ(Count(r.output, "swap chain"), 0u) << r.output;
+  EXPECT_EQ(Count(r.output, "host render:"), 0u) << r.output;
+  EXPECT_GE(Count(r.output, "gpu: frame "), 1u) << r.output;  // the frames still reach the GPU thread
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, VideoFrames, ::testing::Values("vosk12", "dravik12"));
+
+}  // namespace
