@@ -1,0 +1,35 @@
+#include "launcher/shell/ui/header_readouts.h"
+
+#include <SDL.h>
+
+#include "launcher/addons/addons.h"
+#include "launcher/online/account.h"
+#include "launcher/online/cloud_saves.h"
+#include "launcher/service/reports.h"
+
+HeaderReadouts ReadHeaderReadouts() {
+  HeaderReadouts r;
+  r.ticks = SDL_GetTicks64();
+  r.relay_reachable = RelayReachable();
+  r.update_state = CurrentUpdateState();
+  r.update_message = UpdateMessage();
+  r.update_progress = UpdateProgress();
+  r.cloud_status = CloudStatusText();
+  r.cloud_problem = CloudHasProblem();
+  r.signed_in = IsSignedIn();
+  if (r.signed_in) r.username = AccountUsername();
+  return r;
+}
+
+const HeaderServices& RealHeaderServices() {
+  static const HeaderServices services{
+      [] { return CountPendingReports(); },
+      [](const std::filesystem::path& base) { StartUpdateCheck(base); },
+      [] { StartUpdateDownload(); },
+      [](std::string* error) { return InstallUpdate(error); },
+      [](int value) { SetAutoSendReports(value); },
+      [](const Settings& settings) { SaveSettings(settings); },
+      [] { addons::Rescan(); },
+  };
+  return services;
+}
