@@ -68,6 +68,14 @@ foreach(_mode first-run updated no-video)
                        RESOURCE_LOCK xvfb_screen TIMEOUT 240)
 endforeach()
 
+# The header row's popups clicked through with a fresh data folder.
+add_test(NAME launcher_window_popups
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/popups_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                 $<TARGET_FILE:launcher_window_tool> ${CMAKE_BINARY_DIR}/tests/launcher_window_popups)
+set_tests_properties(launcher_window_popups PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 300)
+
 # Playing game A from the launcher with the stand-in host, ending cleanly and
 # with a crash; and the faked end of the LAUNCHER_FAKE_EXIT hook.
 foreach(_mode clean crash fake-exit)

@@ -56,15 +56,18 @@ for _ in $(seq 60); do
   colours=$(convert "$shot" -format '%k' info:)
   [ "$colours" -ge 16 ] || continue
   # The title and the footer hint are drawn in light grey on the dark
-  # background; the background gradient leaves the top-left corner dark.
+  # background; the background gradient leaves the top-left corner dark,
+  # and the modal popup of the first start dims it to about 80 grey: the
+  # crash question (no settings yet) or "What's new" (settings of an older
+  # launcher).
   corner=$(convert "$shot" -format '%[fx:int(255*p{5,5}.r)]' info:)
   box=$(title_box "$shot" 260x120+0+0)
   width=${box%%x*}
-  [ "$corner" -le 40 ] && [ "$width" -ge 120 ] && [ "$width" -le 220 ] && break
+  [ "$corner" -ge 60 ] && [ "$corner" -le 100 ] && [ "$width" -ge 120 ] && [ "$width" -le 220 ] && break
 done
 echo "screenshot: $shot, $colours colours"
 [ "$colours" -ge 16 ] || fail "the screenshot is blank ($colours colours)"
-[ "$corner" -le 40 ] || fail "the background isn't the launcher's (corner red $corner)"
+[ "$corner" -ge 60 ] && [ "$corner" -le 100 ] || fail "the background isn't the launcher's under a modal (corner red $corner)"
 echo "title at $box"
 [ "$width" -ge 120 ] && [ "$width" -le 220 ] || fail "the title isn't drawn at full size ($box)"
 

@@ -13,14 +13,14 @@ void OpenIfClosed(const char* name) {
   if (!ImGui::IsPopupOpen(name)) ImGui::OpenPopup(name);
 }
 
-bool BeginScreenPopup(const char* name, float width, float height) {
+bool BeginScreenPopup(const char* name, float width, float height, ImGuiWindowFlags more_flags) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(Px(width), Px(height)), ImGuiCond_Always);
   return ImGui::BeginPopupModal(name, nullptr,
                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                    ImGuiWindowFlags_NoSavedSettings);
+                                    ImGuiWindowFlags_NoSavedSettings | more_flags);
 }
 
 void ButtonLineAbove(float units_above_bottom) {

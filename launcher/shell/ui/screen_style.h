@@ -24,9 +24,9 @@ inline float Px(float units) { return units * Scale(); }
 
 // Opens the named popup of the current window unless it is open already.
 void OpenIfClosed(const char* name);
-// BeginPopupModal of a screen popup of width x height units; EndPopup
-// follows only when it returns true.
-bool BeginScreenPopup(const char* name, float width, float height);
+// BeginPopupModal of a screen popup of width x height units, with any
+// further window flags; EndPopup follows only when it returns true.
+bool BeginScreenPopup(const char* name, float width, float height, ImGuiWindowFlags more_flags = 0);
 // Puts the cursor at the start of the button line, that many units above
 // the popup's bottom edge; the buttons then follow with SameLine().
 void ButtonLineAbove(float units_above_bottom);

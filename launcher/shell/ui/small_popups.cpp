@@ -65,7 +65,9 @@ void WhatsNew(LauncherState& state) {
     state.show_whats_new = false;
     ImGui::OpenPopup(kWhatsNewPopup);
   }
-  if (!screen::BeginScreenPopup(kWhatsNewPopup, 760, 560)) return;
+  // "Got it" ends 12 units above the bottom, inside the window's padding:
+  // without this the popup would scroll by those few pixels.
+  if (!screen::BeginScreenPopup(kWhatsNewPopup, 760, 560, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) return;
   ImGui::TextUnformatted("Galvoran was updated. What's new:");
   ImGui::Spacing();
   ImGui::BeginChild("notes", ImVec2(0, -Px(70)), ImGuiChildFlags_Borders);
