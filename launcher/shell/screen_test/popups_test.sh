@@ -67,11 +67,14 @@ echo "crash question: $prefix-crash.png"
 [ ! -e "$work/data/settings.txt" ] || fail "settings.txt was written before the answer"
 # "Yes, send them": 280 x 50, 70 units above the popup's bottom, after the
 # window padding of 16 pixels.
-"$winrun" "$tool" click Galvoran $(( W / 2 - $(u 320) + 16 + $(u 140) )) $(( H / 2 + $(u 165) - $(u 70) + $(u 25) )) \
-  || fail "couldn't click"
+# The screen may still show an earlier test's crash question until this
+# launcher draws: click again until the answer is written (a click that
+# comes late lands inside "What's new", harmlessly).
 for _ in $(seq 30); do
-  grep -q '^crash_reports=yes' "$work/data/settings.txt" 2>/dev/null && break
+  "$winrun" "$tool" click Galvoran $(( W / 2 - $(u 320) + 16 + $(u 140) )) $(( H / 2 + $(u 165) - $(u 70) + $(u 25) )) \
+    || fail "couldn't click"
   sleep 1
+  grep -q '^crash_reports=yes' "$work/data/settings.txt" 2>/dev/null && break
 done
 grep -q '^crash_reports=yes' "$work/data/settings.txt" 2>/dev/null || fail "settings.txt: $(cat "$work/data/settings.txt" 2>&1)"
 
