@@ -102,28 +102,5 @@ int wmain(int argc, wchar_t** argv) {
     HWND w = FindWindowW(nullptr, title);
     return w ? Key(w, argv[3]) : 1;
   }
-  if (wcscmp(argv[1], L"client") == 0) {
-    HWND w = FindWindowW(nullptr, title);
-    RECT r;
-    if (!w || !GetClientRect(w, &r)) return 1;
-    std::printf("%ld %ld\n", r.right - r.left, r.bottom - r.top);
-    return 0;
-  }
-  if (wcscmp(argv[1], L"click") == 0 && argc > 4) {
-    HWND w = FindWindowW(nullptr, title);
-    return w ? Click(w, _wtoi(argv[3]), _wtoi(argv[4])) : 1;
-  }
-  if (wcscmp(argv[1], L"type") == 0 && argc > 3) {
-    HWND w = FindWindowW(nullptr, title);
-    if (!w) return 1;
-    for (const wchar_t* c = argv[3]; *c; ++c) {
-      if (!PostMessageW(w, WM_CHAR, *c, 1)) return 1;
-    }
-    return 0;
-  }
-  if (wcscmp(argv[1], L"key") == 0 && argc > 3) {
-    HWND w = FindWindowW(nullptr, title);
-    return w ? Key(w, argv[3]) : 1;
-  }
   return 2;
 }
