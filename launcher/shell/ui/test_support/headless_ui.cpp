@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "launcher/shell/ui/imgui_setup.h"
+#include "launcher/shell/ui/on_screen_keyboard.h"
 
 HeadlessUi::HeadlessUi(LauncherState& state, float width, float height) {
   // Dear ImGui makes a new context current only when none is: each harness
@@ -59,6 +60,7 @@ void HeadlessUi::Frame() {
   MakeCurrent();
   ImGuiContext& g = *GImGui;
   building_.clear();
+  OskBeginFrame();  // as the frame loop calls it, before NewFrame
   ImGui::NewFrame();
   ImGui::LogToBuffer();
   if (build_) build_();
