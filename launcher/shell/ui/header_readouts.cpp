@@ -6,6 +6,7 @@
 #include "launcher/online/account.h"
 #include "launcher/online/cloud_saves.h"
 #include "launcher/service/reports.h"
+#include "launcher/shell/library/game_end.h"
 
 HeaderReadouts ReadHeaderReadouts() {
   HeaderReadouts r;
@@ -30,6 +31,12 @@ const HeaderServices& RealHeaderServices() {
       [](int value) { SetAutoSendReports(value); },
       [](const Settings& settings) { SaveSettings(settings); },
       [] { addons::Rescan(); },
+      [](const GameEntry& game) { return CrashLogText(game); },
+      [](const std::string& kind, const std::string& title, const std::filesystem::path& exe,
+         const std::filesystem::path& folder, uint32_t code, const std::string& text, const std::string& log) {
+        return WriteReport(kind, title, exe, folder, code, text, log);
+      },
+      [] { WakeReportSender(); },
   };
   return services;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "launcher/service/self_update.h"
+#include "launcher/shell/library/game_entry.h"
 #include "launcher/shell/settings/settings.h"
 
 struct HeaderReadouts {
@@ -31,6 +32,15 @@ struct HeaderServices {
   std::function<void(int)> set_auto_send_reports;
   std::function<void(const Settings&)> save_settings;
   std::function<void()> rescan_addons;
+  // The problem report screen: the log text of a game, the report writer
+  // (kind, title, host program, game folder, exit code, text, log text; the
+  // path it wrote) and the sender's wake-up.
+  std::function<std::string(const GameEntry&)> game_log_text;
+  std::function<std::filesystem::path(const std::string&, const std::string&, const std::filesystem::path&,
+                                      const std::filesystem::path&, uint32_t, const std::string&,
+                                      const std::string&)>
+      write_report;
+  std::function<void()> wake_report_sender;
 };
 
 // The services' state now.

@@ -137,7 +137,7 @@ void ButtonRow(LauncherState& state, const HeaderReadouts& r, const HeaderServic
   if (row.Button("Settings", Px(120) * f)) state.settings_request = true;
   if (row.Button("Report bug", Px(140) * f)) {
     state.report_request = true;
-    state.report_text.clear();
+    state.report_text[0] = '\0';
   }
   if (row.Button("Reviews", Px(120) * f)) state.reviews_request = true;
   if (row.Button("Addons", Px(120) * f)) state.addons_request = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 
 #include "launcher/shell/ui/test_support/launcher_frame_fixture.h"
 
@@ -234,7 +235,7 @@ TEST(HeaderRow, ButtonsRaiseTheirRequests) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     LauncherFrame frame;
-    frame.state.report_text = "old text";
+    std::strcpy(frame.state.report_text.data(), "old text");
     frame.state.sign_up_mode = std::string(c.button) == "Sign in";
     frame.Frames(1);
     ASSERT_TRUE(frame.ui().Click(c.button));
@@ -242,7 +243,7 @@ TEST(HeaderRow, ButtonsRaiseTheirRequests) {
     EXPECT_FALSE(frame.state.settings_request || frame.state.addons_request || frame.state.report_request ||
                  frame.state.reviews_request || frame.state.account_request);
     EXPECT_EQ(frame.services.rescans, std::string(c.button) == "Addons" ? 1 : 0);
-    EXPECT_EQ(frame.state.report_text.empty(), std::string(c.button) == "Report bug");
+    EXPECT_EQ(frame.state.report_text[0] == '\0', std::string(c.button) == "Report bug");
     if (std::string(c.popup) == "Your account") {
       EXPECT_EQ(frame.state.sign_up_mode, std::string(c.button) == "Sign up");
     }

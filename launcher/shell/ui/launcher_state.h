@@ -46,7 +46,11 @@ struct LauncherState {
   bool sign_up_mode = false;       // the account screen shows the sign-up form
   bool review_write_mode = false;  // the reviews screen shows the review form
   bool return_to_reviews = false;  // reopen the reviews after a sign-in
-  std::string report_text;         // the problem report being written (at most 4000 bytes)
+  // The problem report being written: its text, the game it is about and
+  // whether the end of that game's log goes with it; kept between openings.
+  std::array<char, 4000> report_text{};
+  int report_game = 0;
+  bool report_add_log = true;
 
   // The periodic update check counts from the header row's first frame.
   bool update_check_started = false;

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "launcher/shell/ui/report_screen.h"
 #include "launcher/shell/ui/screen_style.h"
 
 namespace {
@@ -110,7 +111,9 @@ void DrawLauncherPopups(LauncherState& state, const HeaderServices& services) {
   TakeRequest(state.report_request, kReportPopup);
   CrashQuestion(state, services);
   TakeRequest(state.account_request, kAccountPopup);
-  // The account screen, the cloud-save questions, the Settings screen and
-  // the problem report screen draw here, in this order; then the reviews.
+  // The account screen, the cloud-save questions and the Settings screen
+  // draw here, in this order.
+  DrawReportScreen(state, services);
+  // The reviews refresh and the reviews screen follow.
   TakeRequest(state.reviews_request, kReviewsPopup);
 }

@@ -129,6 +129,12 @@ std::string HeadlessUi::FocusedLabel() {
   return label ? label : "";
 }
 
+std::string HeadlessUi::ActiveLabel() {
+  MakeCurrent();
+  const char* label = LabelOf(GImGui->ActiveId);
+  return label ? label : "";
+}
+
 std::string HeadlessUi::OpenPopup() const {
   ImGui::SetCurrentContext(context_);
   const ImGuiContext& g = *GImGui;

@@ -54,6 +54,8 @@ class HeadlessUi : public ItemHookSink {
   // The label of the item that has the keyboard and gamepad focus; empty
   // when none has.
   std::string FocusedLabel();
+  // The label of the item being edited or held; empty when none is.
+  std::string ActiveLabel();
   // The name of the innermost open popup; its id as hex text when it was
   // never drawn; empty when no popup is open.
   std::string OpenPopup() const;

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "launcher/service/reports.h"
+#include "launcher/shell/library/game_end.h"
 #include "launcher/shell/ui/launcher_window.h"
 
 HeaderServices ScriptedServices::Calls() {
   HeaderServices s;
   s.count_pending_reports = [this] {
     ++count_calls;
-    return pending_reports;
+    return count_real ? CountPendingReports() : pending_reports;
   };
   s.start_update_check = [this](const std::filesystem::path& base) { update_checks.push_back(base); };
   s.start_update_download = [this] { ++downloads; };
@@ -20,6 +22,18 @@ HeaderServices ScriptedServices::Calls() {
   s.set_auto_send_reports = [this](int value) { auto_send.push_back(value); };
   s.save_settings = [this](const Settings& settings) { saved.push_back(settings); };
   s.rescan_addons = [this] { ++rescans; };
+  s.game_log_text = [this](const GameEntry& game) {
+    ++log_reads;
+    return CrashLogText(game);
+  };
+  s.write_report = [this](const std::string& kind, const std::string& title, const std::filesystem::path& exe,
+                          const std::filesystem::path& folder, uint32_t code, const std::string& text,
+                          const std::string& log) {
+    report_texts.push_back(text);
+    report_logs.push_back(log);
+    return WriteReport(kind, title, exe, folder, code, text, log);
+  };
+  s.wake_report_sender = [this] { ++wakes; };
   return s;
 }
 

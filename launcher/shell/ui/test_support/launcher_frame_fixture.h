@@ -20,6 +20,11 @@ struct ScriptedServices {
   std::vector<int> auto_send;
   std::vector<Settings> saved;
   int rescans = 0;
+  bool count_real = false;  // count the pending folder's reports instead
+  int log_reads = 0;        // game_log_text calls (the real log text)
+  std::vector<std::string> report_texts;  // what_happened of each write_report (the real writer)
+  std::vector<std::string> report_logs;
+  int wakes = 0;
   HeaderServices Calls();
 };
 
