@@ -146,7 +146,19 @@ bool CommandRow(char* buffer, size_t size, float kw, bool multi_line) {
   return done;
 }
 
+// The gamepad buttons of the command keys belong to the keyboard while it
+// is open: Dear ImGui's navigation would otherwise also act on them (Y would
+// press the focused key as well as type a space, X open its window menu).
+void OwnCommandButtons() {
+  const ImGuiID owner = ImGui::GetID("##commands");
+  for (ImGuiKey key : {ImGuiKey_GamepadL1, ImGuiKey_GamepadR1, ImGuiKey_GamepadFaceUp, ImGuiKey_GamepadFaceLeft,
+                       ImGuiKey_GamepadStart}) {
+    ImGui::SetKeyOwner(key, owner);
+  }
+}
+
 bool KeyboardBody(const char* label, char* buffer, size_t size, bool password, bool multi_line) {
+  OwnCommandButtons();
   TakeTypedCharacters(buffer, size);
   bool done = false;
   if (Pressed(ImGuiKey_Backspace, true)) DeleteLastCharacter(buffer);

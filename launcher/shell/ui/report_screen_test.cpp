@@ -1,5 +1,6 @@
 #include "launcher/shell/ui/report_screen.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "launcher/service/reports.h"
 #include "launcher/shell/test_support/scoped_env.h"
+#include "launcher/shell/ui/on_screen_keyboard.h"
 #include "launcher/shell/ui/small_popups.h"
 #include "launcher/shell/ui/test_support/launcher_frame_fixture.h"
 #include "tests/support/run_program.h"
@@ -144,6 +146,41 @@ TEST_F(ReportScreen, AReportThatCouldntBeWrittenKeepsTheScreenAndTheText) {
   EXPECT_STREQ(frame_.state.report_text.data(), "It crashed at half time.");
   ASSERT_TRUE(frame_.ui().Click("Cancel"));
   EXPECT_EQ(frame_.ui().OpenPopup(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportScreen, GamepadAloneWritesAndSendsAReport) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERBUTTONDOWN;
+  OpenWith("");
+  OskNoteEvent(e);  // a pad button: the focused text box opens the keyboard
+  frame_.Frames(3);
+  std::vector<std::pair<ImGuiKey, const char*>> steps = {
+      {ImGuiKey_GamepadDpadRight, "right"}, {ImGuiKey_GamepadFaceDown, "a"}, {ImGuiKey_GamepadDpadRight, "right"},
+      {ImGuiKey_GamepadFaceDown, "a"},      {ImGuiKey_GamepadFaceUp, "y"},   {ImGuiKey_GamepadDpadUp, "up"},
+      {ImGuiKey_GamepadFaceDown, "a"},      {ImGuiKey_GamepadStart, "start"}, {ImGuiKey_GamepadDpadDown, "down"},
+      {ImGuiKey_GamepadDpadDown, "down"},   {ImGuiKey_GamepadFaceDown, "a"}};
+  std::vector<std::string> focus;
+  for (const auto& [key, name] : steps) {
+    frame_.ui().Key(key);
+    frame_.Frames(2);
+    focus.push_back(name + std::string(" ") + frame_.ui().FocusedLabel());
+  }
+  // The keyboard opened on the text box, typed two letters, a space and a
+  // digit, closed on Start; two steps down led to "Send report".
+  EXPECT_EQ(focus[7], "start ");
+  EXPECT_EQ(focus[9], "down Send report");
+  EXPECT_STREQ(frame_.state.report_text.data(), "we 3");
+  const std::vector<fs::path> pending = Pending();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_NE(ReadAll(pending[0]).find("\n--- what happened\nwe 3\n"), std::string::npos);
+  EXPECT_EQ(frame_.ui().OpenPopup(), "");
+  // Back to the keyboard and the mouse.
+  e.type = SDL_KEYDOWN;
+  OskNoteEvent(e);
 }
 
 }  // namespace
