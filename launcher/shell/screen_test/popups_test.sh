@@ -13,9 +13,7 @@ set -u
 winrun=$1 launcher=$2 tool=$3 prefix=$4
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-mkdir -p "$work/base" "$work/data"
-cp "$launcher" "$work/base/launcher.exe"
-cp "$(dirname "$launcher")/SDL2.dll" "$work/base/"
+install_launcher
 (cd "$work/base" && exec env LAUNCHER_DATA="$(winpath "$work/data")" LAUNCHER_NOTES_FROM=0.7.5 \
   "$winrun" "$work/base/launcher.exe") >"$work/launcher.out" 2>&1 &
 pid=$!

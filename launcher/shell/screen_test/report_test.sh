@@ -15,9 +15,7 @@ set -u
 winrun=$1 launcher=$2 tool=$3 shot=$4 mode=$5
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-mkdir -p "$work/base" "$work/data"
-cp "$launcher" "$work/base/launcher.exe"
-cp "$(dirname "$launcher")/SDL2.dll" "$work/base/"
+install_launcher
 printf 'crash_reports=no\r\nfull_screen=no\r\nframe_rate=60\r\nvsync=off\r\nseen_version=0.7.7\r\n' \
   > "$work/data/settings.txt"
 hooks=(LAUNCHER_DATA="$(winpath "$work/data")" LAUNCHER_OPEN=bug)

@@ -16,9 +16,7 @@ set -u
 winrun=$1 launcher=$2 tool=$3 shot=$4 mode=$5
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-mkdir -p "$work/base" "$work/data"
-cp "$launcher" "$work/base/launcher.exe"
-cp "$(dirname "$launcher")/SDL2.dll" "$work/base/"
+install_launcher
 echo old > "$work/base/launcher.exe.undone"
 
 if [ "$mode" = no-video ]; then

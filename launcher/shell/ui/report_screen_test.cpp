@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "launcher/service/reports.h"
+#include "launcher/shell/test_support/pending_reports.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "launcher/shell/ui/on_screen_keyboard.h"
 #include "launcher/shell/ui/small_popups.h"
@@ -44,12 +45,7 @@ class ReportScreen : public ::testing::Test {
     frame_.Frames(3);
     ASSERT_EQ(frame_.ui().OpenPopup(), kReportPopup);
   }
-  std::vector<fs::path> Pending() {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(PendingReportsFolder(), ec)) out.push_back(e.path());
-    return out;
-  }
+  std::vector<fs::path> Pending() { return PendingReportFiles(); }
   testkit::TempFolder temp_;
   ScopedEnv data_{L"LAUNCHER_DATA", (temp_.path() / L"data").wstring()};
   fs::path game_;
