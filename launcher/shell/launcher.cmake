@@ -76,15 +76,17 @@ add_test(NAME launcher_window_popups
 set_tests_properties(launcher_window_popups PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                      RESOURCE_LOCK xvfb_screen TIMEOUT 300)
 
-# A problem report written with the pad alone and with the keyboard.
+# A problem report written with the pad alone and with the keyboard. The
+# pad's presses are short (see report_test.sh): its test runs alone.
 foreach(_mode pad keys)
   add_test(NAME launcher_report_${_mode}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/report_test.sh
                    ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
                    $<TARGET_FILE:launcher_window_tool> ${CMAKE_BINARY_DIR}/tests/launcher_report_${_mode}.png ${_mode})
   set_tests_properties(launcher_report_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
-                       RESOURCE_LOCK xvfb_screen TIMEOUT 300)
+                       RESOURCE_LOCK xvfb_screen TIMEOUT 400)
 endforeach()
+set_tests_properties(launcher_report_pad PROPERTIES RUN_SERIAL TRUE)
 
 # Playing game A from the launcher with the stand-in host, ending cleanly and
 # with a crash; and the faked end of the LAUNCHER_FAKE_EXIT hook.
