@@ -8,24 +8,42 @@ target_sources(gv_launcher PRIVATE ${CMAKE_SOURCE_DIR}/runtime/log/text_convert.
 # SDL's headers only (event numbers); gv_launcher does not link SDL.
 target_include_directories(gv_launcher PUBLIC ${DEPS}/sdl2/include/SDL2 ${DEPS}/sdl2/include)
 
-# Dear ImGui with its SDL2 platform and SDL_Renderer backends.
+# Dear ImGui with its SDL2 platform and SDL_Renderer backends, and its item
+# hooks (ui/item_hooks.h).
 add_library(gv_imgui STATIC
   ${IMGUI_DIR}/imgui.cpp ${IMGUI_DIR}/imgui_draw.cpp ${IMGUI_DIR}/imgui_tables.cpp
   ${IMGUI_DIR}/imgui_widgets.cpp ${IMGUI_DIR}/backends/imgui_impl_sdl2.cpp
-  ${IMGUI_DIR}/backends/imgui_impl_sdlrenderer2.cpp)
+  ${IMGUI_DIR}/backends/imgui_impl_sdlrenderer2.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ui/item_hooks.cpp)
 target_include_directories(gv_imgui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/ui/imgui_config ${IMGUI_DIR}
                            ${IMGUI_DIR}/backends)
 target_link_libraries(gv_imgui PUBLIC dep_sdl2 imm32)
 target_compile_options(gv_imgui PRIVATE -w)
 
+# The screens: a static library linked by launcher.exe and by the screen
+# tests, which draw them headless (ui/test_support).
 file(GLOB _launcher_ui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/ui/pending/*.cpp)
-add_executable(launcher WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${_launcher_ui}
+list(FILTER _launcher_ui EXCLUDE REGEX "(_test|_bench|/item_hooks)\\.cpp$")
+add_library(gv_launcher_ui STATIC ${_launcher_ui})
+target_include_directories(gv_launcher_ui PUBLIC $<TARGET_PROPERTY:gv_launcher,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(gv_launcher_ui PUBLIC gv_imgui dep_sdl2)
+set(GV_LAUNCHER_UI_LIBS gv_launcher_ui gv_launcher gv_imgui dep_sdl2)
+
+add_executable(launcher WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
                ${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.rc)
 target_include_directories(launcher PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui/res)
 # SDL's WinMain (SDL2main) calls main; mingw32 first so that it finds it.
-target_link_libraries(launcher PRIVATE mingw32 ${DEPS}/sdl2/lib/libSDL2main.a gv_launcher gv_imgui
-                      dep_sdl2)
+target_link_libraries(launcher PRIVATE mingw32 ${DEPS}/sdl2/lib/libSDL2main.a ${GV_LAUNCHER_UI_LIBS})
+
+# The screen tests and the frame benchmark, with SDL2.dll beside them.
+file(GLOB _ui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*_test.cpp)
+file(GLOB _ui_benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*_bench.cpp)
+file(GLOB _ui_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/test_support/*.cpp)
+gv_test(launcher_shell_ui_tests SOURCES ${_ui_tests} ${_ui_support} LIBS ${GV_LAUNCHER_UI_LIBS})
+gv_benchmark(launcher_shell_ui_bench SOURCES ${_ui_benches} ${_ui_support} LIBS ${GV_LAUNCHER_UI_LIBS})
+file(COPY ${DEPS}/sdl2/bin/SDL2.dll DESTINATION ${CMAKE_BINARY_DIR}/tests)
+file(COPY ${DEPS}/sdl2/bin/SDL2.dll DESTINATION ${CMAKE_BINARY_DIR}/bench)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.ico;${CMAKE_CURRENT_SOURCE_DIR}/ui/res/launcher.manifest")
 
@@ -49,6 +67,26 @@ foreach(_mode first-run updated no-video)
   set_tests_properties(launcher_window_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                        RESOURCE_LOCK xvfb_screen TIMEOUT 240)
 endforeach()
+
+# The header row's popups clicked through with a fresh data folder.
+add_test(NAME launcher_window_popups
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/popups_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                 $<TARGET_FILE:launcher_window_tool> ${CMAKE_BINARY_DIR}/tests/launcher_window_popups)
+set_tests_properties(launcher_window_popups PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 300)
+
+# A problem report written with the pad alone and with the keyboard. The
+# pad's presses are short (see report_test.sh): its test runs alone.
+foreach(_mode pad keys)
+  add_test(NAME launcher_report_${_mode}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/report_test.sh
+                   ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                   $<TARGET_FILE:launcher_window_tool> ${CMAKE_BINARY_DIR}/tests/launcher_report_${_mode}.png ${_mode})
+  set_tests_properties(launcher_report_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                       RESOURCE_LOCK xvfb_screen TIMEOUT 400)
+endforeach()
+set_tests_properties(launcher_report_pad PROPERTIES RUN_SERIAL TRUE)
 
 # Playing game A from the launcher with the stand-in host, ending cleanly and
 # with a crash; and the faked end of the LAUNCHER_FAKE_EXIT hook.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/service/reports.h"
+#include "launcher/shell/test_support/pending_reports.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/run_program.h"
 
@@ -20,12 +21,7 @@ class GameEnd : public ::testing::Test {
     entry_.exe_path = folder_ / L"vosk12.exe";
     entry_.status = "Running";
   }
-  std::vector<fs::path> Pending() {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(PendingReportsFolder(), ec)) out.push_back(e.path());
-    return out;
-  }
+  std::vector<fs::path> Pending() { return PendingReportFiles(); }
   testkit::TempFolder temp_;
   ScopedEnv data_{L"LAUNCHER_DATA", (temp_.path() / L"data").wstring()};
   fs::path folder_;

@@ -12,6 +12,13 @@ fail() {
   rm -rf "$work"
   exit 1
 }
+# The install folder $work/base with launcher.exe and SDL2.dll, and an empty
+# data folder $work/data.
+install_launcher() {
+  mkdir -p "$work/base" "$work/data"
+  cp "$launcher" "$work/base/launcher.exe"
+  cp "$(dirname "$launcher")/SDL2.dll" "$work/base/"
+}
 # A Linux path as Wine names it.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # Waits up to $1 seconds for the launcher's window (the launcher started in

@@ -16,9 +16,7 @@ set -u
 winrun=$1 launcher=$2 tool=$3 shot=$4 mode=$5
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-mkdir -p "$work/base" "$work/data"
-cp "$launcher" "$work/base/launcher.exe"
-cp "$(dirname "$launcher")/SDL2.dll" "$work/base/"
+install_launcher
 echo old > "$work/base/launcher.exe.undone"
 
 if [ "$mode" = no-video ]; then
@@ -42,13 +40,18 @@ pid=$!
 
 wait_launcher_window 90
 # The title's bright pixels: "WxH+X+Y" of their bounding box, in the region
-# left of and above the game cards (full size: cards from x 265 and y 122).
+# left of the game cards and above the status line (full size: cards from x
+# 265, the status line from y 86).
 title_box() { convert "$1" -crop "$2" +repage -threshold 60% -format '%@' info:; }
 # The first frames take several seconds while Wine's Direct3D sets itself
 # up on the software renderer, and on a loaded machine the first frame drawn
 # may still be a partial layout: look until the screen shows the launcher's
 # whole frame (or the time is up; the checks below then say what is wrong).
-colours=1 corner=255 width=0 box=
+colours=1 corner=255 width=0 box= inside=
+# The first start's modal: the crash question (640 units wide) without
+# settings, "What's new" (760) after an older launcher; PopupBg is RGB 23, 26, 31.
+popup_bg="23 31"
+if [ "$mode" = updated ]; then popup_left=$((640 - 380 + 6)); else popup_left=$((640 - 320 + 6)); fi
 for _ in $(seq 60); do
   sleep 1
   kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
@@ -56,15 +59,23 @@ for _ in $(seq 60); do
   colours=$(convert "$shot" -format '%k' info:)
   [ "$colours" -ge 16 ] || continue
   # The title and the footer hint are drawn in light grey on the dark
-  # background; the background gradient leaves the top-left corner dark.
+  # background; the background gradient leaves the top-left corner dark,
+  # and the modal popup of the first start dims it to about 80 grey: the
+  # crash question (no settings yet) or "What's new" (settings of an older
+  # launcher).
   corner=$(convert "$shot" -format '%[fx:int(255*p{5,5}.r)]' info:)
-  box=$(title_box "$shot" 260x120+0+0)
+  # The popup's own background just inside its left edge (the screen may
+  # still show the last test's window until this one draws).
+  inside=$(convert "$shot" -format "%[fx:int(255*p{$popup_left,400}.r)] %[fx:int(255*p{$popup_left,400}.b)]" info:)
+  box=$(title_box "$shot" 260x84+0+0)
   width=${box%%x*}
-  [ "$corner" -le 40 ] && [ "$width" -ge 120 ] && [ "$width" -le 220 ] && break
+  [ "$corner" -ge 60 ] && [ "$corner" -le 100 ] && [ "$inside" = "$popup_bg" ] && [ "$width" -ge 120 ] &&
+    [ "$width" -le 220 ] && break
 done
 echo "screenshot: $shot, $colours colours"
 [ "$colours" -ge 16 ] || fail "the screenshot is blank ($colours colours)"
-[ "$corner" -le 40 ] || fail "the background isn't the launcher's (corner red $corner)"
+[ "$corner" -ge 60 ] && [ "$corner" -le 100 ] || fail "the background isn't the launcher's under a modal (corner red $corner)"
+[ "$inside" = "$popup_bg" ] || fail "the first start's popup isn't shown (red and blue inside: $inside)"
 echo "title at $box"
 [ "$width" -ge 120 ] && [ "$width" -le 220 ] || fail "the title isn't drawn at full size ($box)"
 
@@ -75,7 +86,7 @@ if [ "$mode" = first-run ]; then
   for _ in $(seq 30); do
     sleep 1
     xwd -root -display "$DISPLAY" | convert xwd:- "$half" || fail "no screenshot"
-    box=$(title_box "$half" 130x60+0+0)
+    box=$(title_box "$half" 130x42+0+0)
     width=${box%%x*}
     [ "$width" -ge 60 ] && [ "$width" -le 110 ] && break
   done

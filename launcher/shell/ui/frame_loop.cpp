@@ -126,7 +126,7 @@ void RenderFrame(LauncherState& state) {
   ImGui_ImplSDL2_NewFrame();
   OskBeginFrame();
   ImGui::NewFrame();
-  DrawLauncherWindow(state);
+  DrawLauncherWindow(state, ReadHeaderReadouts(), RealHeaderServices());
   ImGui::Render();
 
   SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);

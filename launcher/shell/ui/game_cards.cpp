@@ -12,6 +12,7 @@
 #include "launcher/service/reviews.h"
 #include "launcher/shell/library/card_text.h"
 #include "launcher/shell/ui/game_run.h"
+#include "launcher/shell/ui/screen_style.h"
 #include "launcher/shell/ui/stars.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr float kBothCards = 750;
 constexpr float kCoverTop = 156;
 constexpr float kCoverHeight = 440;
 constexpr float kRounding = 14;
+constexpr float kTitleInset = 12;  // room kept free on each side of the cover title
 
 const ImU32 kBorderHighlighted = IM_COL32(255, 210, 60, 255);
 const ImU32 kBorderNormal = IM_COL32(255, 255, 255, 60);
@@ -82,7 +84,9 @@ void DrawPlaceholderCover(const LauncherState& state, const GameEntry& e, ImVec2
     draw->AddLine(ImVec2(x, cy - 0.16f * b), ImVec2(x, cy + 0.16f * b), lace, 3 * s);
   }
   const float title_y = p0.y + h * 0.64f;
-  CentredText(draw, state.title_font, 46 * s, cx, title_y, IM_COL32(255, 255, 255, 255), e.title);
+  // A title too wide for the card is drawn at the largest size that fits.
+  const float title_size = screen::FittingFontSize(state.title_font, 46 * s, w - 2 * kTitleInset * s, e.title);
+  CentredText(draw, state.title_font, title_size, cx, title_y, IM_COL32(255, 255, 255, 255), e.title);
   CentredText(draw, state.ui_font, 24 * s, cx, title_y + 54 * s, IM_COL32(230, 230, 230, 220), e.subtitle);
 }
 

@@ -62,6 +62,7 @@ void ShowWhatsNew(LauncherState& state) {
   WhatsNewChoice choice =
       ChooseWhatsNew(state.settings, EnvText("LAUNCHER_NOTES_FROM"), BackupEntryNames(state.base_folder));
   state.whats_new = std::move(choice.notes);
+  state.show_whats_new = !state.whats_new.empty();
   if (choice.update_seen_version) {
     state.settings.seen_version = kLauncherVersion;
     if (choice.save_settings) SaveSettings(state.settings);
@@ -147,6 +148,7 @@ int RunLauncher() {
   RemoveUndoneFiles(state.base_folder);
   StartUpdateCheck(state.base_folder);
   state.update_auto = EnvText("LAUNCHER_UPDATE_AUTO").has_value();
+  state.open_on_start = EnvText("LAUNCHER_OPEN");
   state.pending_reports = CountPendingReports();
   ShowWhatsNew(state);
 

@@ -29,10 +29,36 @@ struct LauncherState {
   ImFont* title_font = nullptr;
   float title_right = 0;  // right edge of the drawn title, for the header row
 
-  std::vector<ReleaseNotes> whats_new;  // non-empty opens the "What's new" popup
+  std::vector<ReleaseNotes> whats_new;  // the notes "What's new" shows
+  bool show_whats_new = false;          // set at start when there are notes; cleared when it opens
   int pending_reports = 0;
+  uint64_t pending_count_tick = 0;      // SDL ticks of the last refresh of pending_reports
   uint64_t reviews_fetch_tick = 0;
-  bool ask_crash_reports = false;
+  bool ask_crash_reports = false;       // "Crash reports" is asked until answered
+
+  // Screen requests: a button or the start-up hook sets one; the frame opens
+  // the screen's popup and clears it in the same frame.
+  bool settings_request = false;
+  bool addons_request = false;
+  bool report_request = false;
+  bool reviews_request = false;
+  bool account_request = false;
+  bool sign_up_mode = false;       // the account screen shows the sign-up form
+  bool review_write_mode = false;  // the reviews screen shows the review form
+  bool return_to_reviews = false;  // reopen the reviews after a sign-in
+  // The problem report being written: its text, the game it is about and
+  // whether the end of that game's log goes with it; kept between openings.
+  std::array<char, 4000> report_text{};
+  int report_game = 0;
+  bool report_add_log = true;
+
+  // The periodic update check counts from the header row's first frame.
+  bool update_check_started = false;
+  uint64_t update_check_tick = 0;
+  // The update state for which the LAUNCHER_UPDATE_AUTO hook last pressed
+  // the update button: it presses once per state reached, not every frame.
+  int update_auto_pressed = 0;
+  std::optional<std::string> open_on_start;  // LAUNCHER_OPEN
 
   // Test hooks (absent when their variable is unset).
   bool no_input = false;

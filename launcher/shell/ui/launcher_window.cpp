@@ -18,7 +18,7 @@ const char kFooterHint[] =
 
 }  // namespace
 
-void DrawLauncherWindow(LauncherState& state) {
+void DrawLauncherWindow(LauncherState& state, const HeaderReadouts& readouts, const HeaderServices& services) {
   ImGuiIO& io = ImGui::GetIO();
   const float s = std::min(io.DisplaySize.x / kDesignWidth, io.DisplaySize.y / kDesignHeight);
   ImGui::GetStyle().FontScaleMain = s;
@@ -44,7 +44,7 @@ void DrawLauncherWindow(LauncherState& state) {
   ImGui::PopFont();
 
   DrawGameCards(state);
-  DrawHeaderRow(state);
+  DrawHeaderRow(state, readouts, services);
 
   // Footer line, in the header row's font.
   const ImVec2 size = ImGui::GetWindowSize();

@@ -1,5 +1,7 @@
 // Dear ImGui build options of the launcher.
 #pragma once
 
-// Dear ImGui never writes an imgui.ini beside the launcher.
 #define IMGUI_DISABLE_OBSOLETE_FUNCTIONS
+// The item hooks the screen tests record items with (item_hooks.h); off
+// until a test turns them on.
+#define IMGUI_ENABLE_TEST_ENGINE
