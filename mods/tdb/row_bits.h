@@ -4,6 +4,7 @@
 // on, its first bit the most significant of the value.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 namespace tdb {
 
@@ -33,5 +34,44 @@ inline void WriteRowBits(uint8_t* row, uint32_t bit_offset, uint32_t width, uint
     p[i] = static_cast<uint8_t>((p[i] & ~m) | (static_cast<uint8_t>(bits >> s) & m));
   }
 }
+
+// One field read from many rows (a column): the layout work is done once,
+// and a field whose bytes and the three after its first lie inside the row
+// is read with one 32-bit load.
+class RowFieldReader {
+ public:
+  RowFieldReader(uint32_t bit_offset, uint32_t width, uint32_t row_size)
+      : offset_(bit_offset), width_(width), byte_(bit_offset >> 3) {
+    const uint32_t lead = bit_offset & 7u;
+    one_load_ = width > 0 && lead + width <= 32 && uint64_t{byte_} + 4 <= row_size;
+    shift_ = one_load_ ? 32u - lead - width : 0;
+    mask_ = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u;
+  }
+  uint32_t Read(const uint8_t* row) const {
+    if (!one_load_) return ReadRowBits(row, offset_, width_);
+    uint32_t word;
+    std::memcpy(&word, row + byte_, 4);
+    return (__builtin_bswap32(word) >> shift_) & mask_;
+  }
+  // fn(value) for the field of each of `rows` rows, `stride` bytes apart.
+  template <typename Fn>
+  void ForEachRow(const uint8_t* row, uint32_t rows, uint32_t stride, Fn&& fn) const {
+    if (one_load_) {
+      const uint8_t* at = row + byte_;
+#pragma GCC unroll 8
+      for (uint32_t r = 0; r < rows; ++r, at += stride) {
+        uint32_t word;
+        std::memcpy(&word, at, 4);
+        fn((__builtin_bswap32(word) >> shift_) & mask_);
+      }
+    } else {
+      for (uint32_t r = 0; r < rows; ++r, row += stride) fn(ReadRowBits(row, offset_, width_));
+    }
+  }
+
+ private:
+  uint32_t offset_, width_, byte_, shift_ = 0, mask_ = 0;
+  bool one_load_ = false;
+};
 
 }  // namespace tdb

@@ -44,6 +44,26 @@ TEST(RowBits, WritesAtOddOffsetsChangeExactlyTheFieldsBits) {
   }
 }
 
+TEST(RowBits, ColumnReaderAgreesWithTheFieldReaderUpToTheRowEnd) {
+  std::mt19937 rng(12);
+  std::vector<uint8_t> rows(10 * 7);
+  for (auto& b : rows) b = static_cast<uint8_t>(rng());
+  for (uint32_t width = 1; width <= 32; ++width) {
+    for (uint32_t offset = 0; offset + width <= 56; ++offset) {
+      const tdb::RowFieldReader reader(offset, width, 7);  // 7-byte rows: the end is near
+      for (uint32_t r = 0; r < 10; ++r)
+        ASSERT_EQ(reader.Read(&rows[7 * r]), tdb::ReadRowBits(&rows[7 * r], offset, width))
+            << offset << "/" << width << " row " << r;
+      uint32_t r = 0;
+      reader.ForEachRow(rows.data(), 10, 7, [&](uint32_t v) {
+        ASSERT_EQ(v, tdb::ReadRowBits(&rows[7 * r], offset, width)) << offset << "/" << width;
+        ++r;
+      });
+      ASSERT_EQ(r, 10u);
+    }
+  }
+}
+
 TEST(RowBits, KnownWriteAtAnOddOffset) {
   uint8_t row[3] = {0xFF, 0x00, 0xFF};
   tdb::WriteRowBits(row, 5, 7, 0x55);  // 1010101 into bits 5..11
