@@ -59,25 +59,25 @@ uint32_t TdbBuilder::AddDatabase(uint32_t name_tag) {
   return db;
 }
 
-uint32_t TdbBuilder::AddTable(uint32_t database, const TdbTableSpec& spec) {
-  const uint32_t n = static_cast<uint32_t>(spec.fields.size());
-  if (n > 255) Fail("too many fields", spec.tag);
+uint32_t TdbBuilder::AddTable(uint32_t database, const TdbTableShape& shape) {
+  const uint32_t n = static_cast<uint32_t>(shape.fields.size());
+  if (n > 255) Fail("too many fields", shape.tag);
   const uint32_t table = Allocate(tdb::kTableHeaderSize + n * tdb::kFieldSize);
-  const uint32_t rows = Allocate(spec.row_size * spec.allocated_rows + 1);
-  if (table == 0 || rows == 0) Fail("region full", spec.tag);
+  const uint32_t rows = Allocate(shape.row_size * shape.allocated_rows + 1);
+  if (table == 0 || rows == 0) Fail("region full", shape.tag);
   uint8_t* t = At(table);
-  StoreBE32(t + tdb::kTableTag, spec.tag);
-  StoreBE16(t + tdb::kTableMaxRows, spec.max_rows ? spec.max_rows : spec.allocated_rows);
+  StoreBE32(t + tdb::kTableTag, shape.tag);
+  StoreBE16(t + tdb::kTableMaxRows, shape.max_rows ? shape.max_rows : shape.allocated_rows);
   t[tdb::kTableFieldCount] = static_cast<uint8_t>(n);
   StoreBE32(t + tdb::kTableRowBuffer, rows);
-  StoreBE32(t + tdb::kTableRowSize, spec.row_size);
-  StoreBE16(t + tdb::kTableAllocatedRows, spec.allocated_rows);
-  StoreBE16(t + tdb::kTableRowsInUse, spec.rows_in_use);
+  StoreBE32(t + tdb::kTableRowSize, shape.row_size);
+  StoreBE16(t + tdb::kTableAllocatedRows, shape.allocated_rows);
+  StoreBE16(t + tdb::kTableRowsInUse, shape.rows_in_use);
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t* f = t + tdb::kTableFields + i * tdb::kFieldSize;
-    StoreBE32(f + tdb::kFieldBitOffset, spec.fields[i].bit_offset);
-    StoreBE32(f + tdb::kFieldTag, spec.fields[i].tag);
-    StoreBE32(f + tdb::kFieldWidth, spec.fields[i].width);
+    StoreBE32(f + tdb::kFieldBitOffset, shape.fields[i].bit_offset);
+    StoreBE32(f + tdb::kFieldTag, shape.fields[i].tag);
+    StoreBE32(f + tdb::kFieldWidth, shape.fields[i].width);
   }
   // Appended at the end of the chain, so tables list in the order made.
   uint32_t link = database + tdb::kDatabaseFirstTable;

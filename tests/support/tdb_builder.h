@@ -13,19 +13,19 @@
 
 namespace testkit {
 
-struct TdbFieldSpec {
+struct TdbFieldShape {
   uint32_t tag;  // 'DIGT' as a word: tdb::Tag("DIGT")
   uint32_t bit_offset;
   uint32_t width;
 };
 
-struct TdbTableSpec {
+struct TdbTableShape {
   uint32_t tag;
   uint32_t row_size;          // bytes
   uint16_t allocated_rows;    // rows the buffer holds
   uint16_t rows_in_use = 0;
   uint16_t max_rows = 0;      // 0: allocated_rows
-  std::vector<TdbFieldSpec> fields;
+  std::vector<TdbFieldShape> fields;
 };
 
 class TdbBuilder {
@@ -36,7 +36,7 @@ class TdbBuilder {
 
   uint32_t AddDatabase(uint32_t name_tag);
   // Appends a table to the database's chain; its row buffer is zeroed.
-  uint32_t AddTable(uint32_t database, const TdbTableSpec& spec);
+  uint32_t AddTable(uint32_t database, const TdbTableShape& shape);
   void SetRowsInUse(uint32_t table, uint16_t rows);
   void SetField(uint32_t table, uint32_t row, uint32_t field_tag, uint32_t value);
   uint32_t GetField(uint32_t table, uint32_t row, uint32_t field_tag) const;
