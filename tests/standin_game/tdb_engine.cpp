@@ -11,6 +11,7 @@
 #include "mods/tdb/tdb_layout.h"
 #include "runtime/memory/guest_bytes.h"
 #include "tests/standin_game/standin_layout.h"
+#include "tests/support/tdb_builder.h"
 
 namespace standin {
 namespace {
@@ -55,24 +56,6 @@ uint32_t TableIn(const uint8_t* base, uint32_t db, uint32_t tag) {
        t = Word(base, t + tdb::kTableNext), ++n)
     if (Word(base, t + tdb::kTableTag) == tag) return t;
   return 0;
-}
-
-// Bit by bit, as the game's own code is taken to read rows.
-uint32_t GetBits(const uint8_t* row, uint32_t offset, uint32_t width) {
-  uint32_t v = 0;
-  for (uint32_t i = 0; i < width; ++i) {
-    const uint32_t k = offset + i;
-    v = (v << 1) | ((row[k / 8] >> (7 - k % 8)) & 1u);
-  }
-  return v;
-}
-void PutBits(uint8_t* row, uint32_t offset, uint32_t width, uint32_t value) {
-  for (uint32_t i = 0; i < width; ++i) {
-    const uint32_t k = offset + i;
-    const uint8_t bit = static_cast<uint8_t>(0x80u >> (k % 8));
-    if ((value >> (width - 1 - i)) & 1u) row[k / 8] |= bit;
-    else row[k / 8] &= static_cast<uint8_t>(~bit);
-  }
 }
 
 struct Place {  // one "F = B" or "F into B"
@@ -286,7 +269,7 @@ class Query {
         if (std::strncmp(want, have, f.width / 8) != 0) return false;
       } else {
         const uint32_t want = c.kind == 0x83 ? (c.argument & 0xFF) : c.argument;
-        if (GetBits(row, f.offset, f.width > 32 ? 32 : f.width) != want) return false;
+        if (testkit::GetRowBitsBitByBit(row, f.offset, f.width > 32 ? 32 : f.width) != want) return false;
       }
     }
     return true;
@@ -303,7 +286,7 @@ class Query {
         at[i] = base_[p.argument + i];
       return true;
     }
-    PutBits(row, f.offset, f.width > 32 ? 32 : f.width, p.kind == 0x83 ? (p.argument & 0xFF) : p.argument);
+    testkit::PutRowBitsBitByBit(row, f.offset, f.width > 32 ? 32 : f.width, p.kind == 0x83 ? (p.argument & 0xFF) : p.argument);
     return true;
   }
   bool Output(uint8_t* row, uint32_t table, const Place& p, uint32_t count) {
@@ -322,7 +305,7 @@ class Query {
       base_[p.argument + bytes] = 0;
       return true;
     }
-    const uint32_t v = GetBits(row, f.offset, f.width > 32 ? 32 : f.width);
+    const uint32_t v = testkit::GetRowBitsBitByBit(row, f.offset, f.width > 32 ? 32 : f.width);
     if (p.kind == 0x83) base_[p.argument] = static_cast<uint8_t>(v);
     else StoreBE32(base_ + p.argument, v);
     return true;

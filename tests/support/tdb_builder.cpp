@@ -14,9 +14,11 @@ namespace {
   std::fprintf(stderr, "tdb builder: %s (%08X)\n", what, value);
   std::abort();
 }
+}  // namespace
+
 // Bit by bit, the plainest reading of the row layout (the modifications'
 // own reader is checked against it).
-void PutBits(uint8_t* row, uint32_t offset, uint32_t width, uint32_t value) {
+void PutRowBitsBitByBit(uint8_t* row, uint32_t offset, uint32_t width, uint32_t value) {
   for (uint32_t i = 0; i < width; ++i) {
     const uint32_t k = offset + i;
     const uint8_t bit = static_cast<uint8_t>(0x80u >> (k % 8));
@@ -24,7 +26,7 @@ void PutBits(uint8_t* row, uint32_t offset, uint32_t width, uint32_t value) {
     else row[k / 8] &= static_cast<uint8_t>(~bit);
   }
 }
-uint32_t GetBits(const uint8_t* row, uint32_t offset, uint32_t width) {
+uint32_t GetRowBitsBitByBit(const uint8_t* row, uint32_t offset, uint32_t width) {
   uint32_t v = 0;
   for (uint32_t i = 0; i < width; ++i) {
     const uint32_t k = offset + i;
@@ -32,7 +34,6 @@ uint32_t GetBits(const uint8_t* row, uint32_t offset, uint32_t width) {
   }
   return v;
 }
-}  // namespace
 
 TdbBuilder::TdbBuilder(uint8_t* base, uint32_t region, uint32_t size)
     : base_(base), next_(region), end_(region + size) {
@@ -105,13 +106,13 @@ uint32_t TdbBuilder::FieldDescriptor(uint32_t table, uint32_t tag) const {
 
 void TdbBuilder::SetField(uint32_t table, uint32_t row, uint32_t field_tag, uint32_t value) {
   const uint32_t f = FieldDescriptor(table, field_tag);
-  PutBits(At(Row(table, row)), LoadBE32(At(f + tdb::kFieldBitOffset)),
+  PutRowBitsBitByBit(At(Row(table, row)), LoadBE32(At(f + tdb::kFieldBitOffset)),
           LoadBE32(At(f + tdb::kFieldWidth)), value);
 }
 
 uint32_t TdbBuilder::GetField(uint32_t table, uint32_t row, uint32_t field_tag) const {
   const uint32_t f = FieldDescriptor(table, field_tag);
-  return GetBits(At(Row(table, row)), LoadBE32(At(f + tdb::kFieldBitOffset)),
+  return GetRowBitsBitByBit(At(Row(table, row)), LoadBE32(At(f + tdb::kFieldBitOffset)),
                  LoadBE32(At(f + tdb::kFieldWidth)));
 }
 

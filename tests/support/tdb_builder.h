@@ -28,6 +28,12 @@ struct TdbTableShape {
   std::vector<TdbFieldShape> fields;
 };
 
+// A field of a row read or written bit by bit, the plainest reading of the
+// row layout (the stand-in's engine uses it too; the modifications' own
+// reader is checked against it).
+uint32_t GetRowBitsBitByBit(const uint8_t* row, uint32_t offset, uint32_t width);
+void PutRowBitsBitByBit(uint8_t* row, uint32_t offset, uint32_t width, uint32_t value);
+
 class TdbBuilder {
  public:
   // base: host address of guest 0; [region, region + size) must be committed.
