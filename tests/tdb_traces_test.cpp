@@ -13,12 +13,12 @@
 
 namespace {
 
-testkit::ProgramResult RunScenario(bool tdblog) {
+testkit::ProgramResult RunScenario(bool tdblog, const wchar_t* scenario = L"tdb_traces") {
   testkit::TempFolder work;
   testkit::WriteDemoGame("vosk12", work.path());
   testkit::ProgramOptions options;
   options.working_folder = work.path();
-  options.set_env = {{L"VOSK_NOWINDOW", L"1"}, {L"GV_STANDIN_SCENARIO", L"tdb_traces"}};
+  options.set_env = {{L"VOSK_NOWINDOW", L"1"}, {L"GV_STANDIN_SCENARIO", scenario}};
   if (tdblog) options.set_env[L"VOSK_TDBLOG"] = L"";  // set, even empty, is on
   else options.remove_env = {L"VOSK_TDBLOG"};
   testkit::ProgramResult r = testkit::RunProgram(testkit::BuildBinFolder() / L"vosk12.exe", options);
@@ -87,6 +87,18 @@ TEST(TdbTraces, WithoutTheVariableNoneOfThem) {
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
   for (const char* prefix : {"] tdb: ", "] tdbfn: ", "] tdbread: "}) EXPECT_EQ(Count(r.output, prefix), 0u) << r.output;
   EXPECT_EQ(Count(r.output, "stand-in tdb: ran 'select 'KNRT'"), 3u) << r.output;
+}
+
+TEST(TdbTraces, RepeatingLinesStopAtTheirLimits) {
+  const testkit::ProgramResult r = RunScenario(true, L"tdb_trace_limits");
+  ASSERT_TRUE(r.started);
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
+  EXPECT_EQ(Count(r.output, "] tdb: 'select count(*) into % from 'MTSH'%' args "), 401u);
+  EXPECT_EQ(Count(r.output, "stand-in tdb: ran 'select count(*)"), 405u);
+  EXPECT_EQ(Count(r.output, "] tdbread: read of 12 bytes"), 20u);
+  EXPECT_EQ(Count(r.output, "] tdbread: 8 bytes -> "), 60u);
+  EXPECT_EQ(Count(r.output, "] tdb: create table 'TEAM'"), 40u);
 }
 
 }  // namespace
