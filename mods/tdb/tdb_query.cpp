@@ -9,6 +9,12 @@ namespace tdb {
 
 uint64_t RunTdbQueryWords(PPCContext& caller, uint32_t text, const uint32_t* words, size_t count,
                           uint32_t reserve) {
+  // The stack words must lie inside the reserve, below the caller's frame.
+  if (count > 4 && uint64_t{kStackArgumentOffset} + 8 * (count - 4) > reserve) {
+    Log("tdb: a query of %u argument words does not fit a %X-byte reserve and was not run",
+        static_cast<unsigned>(count), reserve);
+    return ~uint64_t{0};
+  }
   alignas(64) PPCContext copy;
   mods::CopyContextBelow(caller, reserve, copy);
   copy.r3 = copy.r4 = copy.r5 = 0;

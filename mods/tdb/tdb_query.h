@@ -30,7 +30,8 @@ uint32_t RunTdbQuery(PPCContext& caller, uint32_t text, std::initializer_list<ui
 
 // Any number of argument words on a copy whose r1 is `reserve` bytes below
 // the aligned frame (reserve >= 512 and large enough for the stack words).
-// Answers r3 as the game's routine left it.
+// Answers r3 as the game's routine left it; words that would not fit the
+// reserve run nothing (logged) and answer all ones.
 uint64_t RunTdbQueryWords(PPCContext& caller, uint32_t text, const uint32_t* words, size_t count,
                           uint32_t reserve = kQueryReserve);
 

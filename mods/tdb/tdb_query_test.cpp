@@ -142,6 +142,19 @@ TEST_F(TdbQuery, SevenPlacesGoToFourRegistersAndThreeStackSlots) {
   EXPECT_EQ(builder_->GetField(inut_, 1, Tag("AADP")), 801u) << "other rows untouched";
 }
 
+TEST_F(TdbQuery, ArgumentWordsThatWouldReachTheCallersFrameRunNothing) {
+  standin_->set_body(61, &SpyQueryBody);
+  const uint32_t text = Text("select count(*) into \x82 from 'INUT'\n");
+  std::vector<uint32_t> words(70, 1);  // 66 stack words: 0x54 + 8 * 66 > 576
+  testkit::LogCapture log;
+  g_seen.r6 = 0;
+  EXPECT_EQ(tdb::RunTdbQueryWords(ctx_, text, words.data(), words.size()), ~uint64_t{0});
+  EXPECT_EQ(g_seen.r6, 0u) << "the routine ran";
+  EXPECT_EQ(log.Count("tdb: a query of 70 argument words does not fit a 240-byte reserve"), 1u) << log.Text();
+  words.resize(4 + 61);  // 0x54 + 8 * 61 = 572 fits
+  EXPECT_EQ(tdb::RunTdbQueryWords(ctx_, text, words.data(), words.size()), 0x5151u);
+}
+
 TEST_F(TdbQuery, CallersContextAndStackAboveItsFrameAreUnchanged) {
   const uint32_t top = static_cast<uint32_t>(ctx_.r1);
   std::vector<uint8_t> above(GuestToHost(top), GuestToHost(top) + 0xF0);
