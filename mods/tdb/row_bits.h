@@ -3,8 +3,10 @@
 // significant bit first). A field is `width` (1..32) bits from `bit_offset`
 // on, its first bit the most significant of the value.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tdb {
 
@@ -54,22 +56,34 @@ class RowFieldReader {
     return (__builtin_bswap32(word) >> shift_) & mask_;
   }
   // fn(value) for the field of each of `rows` rows, `stride` bytes apart.
+  // The one-load loop is made for each shift: a shift by a constant is one
+  // instruction, a shift by a register several.
   template <typename Fn>
   void ForEachRow(const uint8_t* row, uint32_t rows, uint32_t stride, Fn&& fn) const {
     if (one_load_) {
-      const uint8_t* at = row + byte_;
-#pragma GCC unroll 8
-      for (uint32_t r = 0; r < rows; ++r, at += stride) {
-        uint32_t word;
-        std::memcpy(&word, at, 4);
-        fn((__builtin_bswap32(word) >> shift_) & mask_);
-      }
+      OneLoadLoops<Fn>(std::make_integer_sequence<uint32_t, 32>())[shift_](row + byte_, rows, stride,
+                                                                           mask_, fn);
     } else {
       for (uint32_t r = 0; r < rows; ++r, row += stride) fn(ReadRowBits(row, offset_, width_));
     }
   }
 
  private:
+  template <typename Fn, uint32_t Shift>
+  static void OneLoadLoop(const uint8_t* at, uint32_t rows, uint32_t stride, uint32_t mask, Fn& fn) {
+#pragma GCC unroll 8
+    for (uint32_t r = 0; r < rows; ++r, at += stride) {
+      uint32_t word;
+      std::memcpy(&word, at, 4);
+      fn((__builtin_bswap32(word) >> Shift) & mask);
+    }
+  }
+  template <typename Fn, uint32_t... Shift>
+  static constexpr auto OneLoadLoops(std::integer_sequence<uint32_t, Shift...>) {
+    using Loop = void (*)(const uint8_t*, uint32_t, uint32_t, uint32_t, Fn&);
+    return std::array<Loop, sizeof...(Shift)>{&OneLoadLoop<Fn, Shift>...};
+  }
+
   uint32_t offset_, width_, byte_, shift_ = 0, mask_ = 0;
   bool one_load_ = false;
 };
