@@ -1,18 +1,10 @@
 #include "launcher/addons/overlay/addition_overlay.h"
 
-#include <fstream>
-#include <system_error>
-
-#include "launcher/addons/archive/addons_error.h"
 #include "launcher/addons/archive/byte_routines.h"
 #include "launcher/addons/overlay/overlay_layout.h"
-#include "launcher/addons/state/file_move.h"
+#include "launcher/addons/overlay/side_file.h"
 
 namespace addons {
-
-std::filesystem::path SideFile(const std::filesystem::path& file) {
-  return std::filesystem::path(file.native() + L".tmp");
-}
 
 void WriteAddition(const std::filesystem::path& overlay, const std::filesystem::path& base,
                    const std::vector<NewEntry>& entries, std::map<std::string, uint64_t>& offsets) {
@@ -24,38 +16,26 @@ void WriteAddition(const std::filesystem::path& overlay, const std::filesystem::
 
   // One pass: the head's place, the payloads, the table; then one seek back
   // to fill in the head.
-  const std::filesystem::path side = SideFile(overlay);
-  bool written = false;
-  {
-    std::ofstream out(side, std::ios::binary | std::ios::trunc);
-    out.write(layout.head.data(), 8);
-    uint64_t p = 0;
-    PadTo(p, out, kOverlayHeadSize - 8);
-    p = 0;
-    for (size_t i = 0; i < entries.size() && out; ++i) {
-      PadTo(p, out, layout.payload_positions[i]);
-      out.write(entries[i].payload.data(), std::streamsize(entries[i].payload.size()));
-      p += entries[i].payload.size();
-    }
-    PadTo(p, out, layout.table_position);
-    out.write(layout.table.data(), std::streamsize(layout.table.size()));
-    p += layout.table.size();
-    PadTo(p, out, layout.area_length);
-    out.seekp(8);
-    out.write(layout.head.data() + 8, std::streamsize(layout.head.size() - 8));
-    const bool wrote = bool(out);
-    out.close();
-    written = wrote && bool(out);
-  }
-  std::error_code ec;
-  if (!written) {
-    std::filesystem::remove(side, ec);
-    Fail("an addition couldn't be written (is the drive full?)");
-  }
-  if (!MoveReplacing(side, overlay)) {
-    std::filesystem::remove(side, ec);
-    Fail("an addition couldn't be put in place (is the game running?)");
-  }
+  WriteThroughSideFile(
+      overlay,
+      [&](std::ofstream& out) {
+        out.write(layout.head.data(), 8);
+        uint64_t p = 0;
+        PadTo(p, out, kOverlayHeadSize - 8);
+        p = 0;
+        for (size_t i = 0; i < entries.size() && out; ++i) {
+          PadTo(p, out, layout.payload_positions[i]);
+          out.write(entries[i].payload.data(), std::streamsize(entries[i].payload.size()));
+          p += entries[i].payload.size();
+        }
+        PadTo(p, out, layout.table_position);
+        out.write(layout.table.data(), std::streamsize(layout.table.size()));
+        p += layout.table.size();
+        PadTo(p, out, layout.area_length);
+        out.seekp(8);
+        out.write(layout.head.data() + 8, std::streamsize(layout.head.size() - 8));
+      },
+      "an addition couldn't be put in place (is the game running?)");
   for (const auto& [key, offset] : layout.offsets) offsets[key] = offset;
 }
 

@@ -1,8 +1,6 @@
-// Writing an archive overlay file (layout in overlay_layout.h). Like the
-// plain addition files (addon_file.h) it writes a side file (the name + ".tmp") and move it over
-// the target in one step, so a running game sees the old file or the new
-// one; on any failure the old file stays as it was and the side file is
-// removed. Failures are raised as addons::Error.
+// Writing an archive overlay file (layout in overlay_layout.h) through a
+// side file (side_file.h), as plain addition files are written
+// (addon_file.h). Failures are raised as addons::Error.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "launcher/addons/archive/archive_builder.h"
+#include "launcher/addons/overlay/side_file.h"
 
 namespace addons {
 
@@ -22,8 +21,5 @@ namespace addons {
 // (is the game running?)".
 void WriteAddition(const std::filesystem::path& overlay, const std::filesystem::path& base,
                    const std::vector<NewEntry>& entries, std::map<std::string, uint64_t>& offsets);
-
-// `file` with ".tmp" appended to its name.
-std::filesystem::path SideFile(const std::filesystem::path& file);
 
 }  // namespace addons
