@@ -56,6 +56,4 @@ void UseIso(const std::filesystem::path& image) {
   state.wake.notify_all();
 }
 
-bool IsAddonsDisc(const std::filesystem::path&) { return false; }
-
 }  // namespace addons

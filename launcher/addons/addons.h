@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/addons/discs/identify_disc.h"
 #include "launcher/addons/state/addons_state.h"
 
 namespace addons {
@@ -16,6 +17,5 @@ void SetGameDir(const std::filesystem::path& game_folder);
 void SetPaused(bool paused);
 void Rescan();
 void UseIso(const std::filesystem::path& image);
-bool IsAddonsDisc(const std::filesystem::path& image);
 
 }  // namespace addons
