@@ -1,5 +1,7 @@
 #include "launcher/addons/discs/ps2_files.h"
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <system_error>
@@ -35,6 +37,10 @@ bool WalkFolder(Walk& walk, uint32_t block, uint32_t length, const std::string& 
   if (!ReadIsoRange(walk.reader, uint64_t(block) * kBlock, length, data)) return false;
 
   const uint64_t n = length;
+  // Room for the folder's records at the least record length, so that a
+  // large listing isn't moved again and again.
+  const size_t room = std::min(walk.files.size() + size_t(n / 34), kMaxIsoFiles + 1);
+  if (walk.files.capacity() < room) walk.files.reserve(std::max(room, 2 * walk.files.capacity()));
   uint64_t e = 0;
   while (e < n) {
     const uint8_t record_length = uint8_t(data[size_t(e)]);
@@ -47,21 +53,27 @@ bool WalkFolder(Walk& walk, uint32_t block, uint32_t length, const std::string& 
     const size_t name_length = uint8_t(data[at + 32]);
     // The name must lie inside its own record, not run into the next one.
     if (kRecordHead + name_length > record_length) return false;
-    std::string name = data.substr(at + kRecordHead, name_length);
+    const char* name = data.data() + at + kRecordHead;
     const bool self_or_parent = name_length == 1 && (name[0] == '\0' || name[0] == '\1');
     if (!self_or_parent) {
-      if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return false;
-      const size_t version = name.find(';');
-      if (version != std::string::npos) name.resize(version);
-      for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      // Names holding "/" or a zero byte would forge other paths.
+      if (std::memchr(name, '/', name_length) || std::memchr(name, '\0', name_length)) return false;
+      const char* version = static_cast<const char*>(std::memchr(name, ';', name_length));
+      const size_t kept = version ? size_t(version - name) : name_length;
+      std::string path;
+      path.reserve(prefix.size() + kept + 1);
+      path += prefix;
+      for (size_t i = 0; i < kept; ++i) {
+        const char c = name[i];
+        path.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
       }
       const uint32_t extent = U32(data, at + 2);
       const uint32_t size = U32(data, at + 10);
       if (uint8_t(data[at + 25]) & 0x02) {
-        if (!WalkFolder(walk, extent, size, prefix + name + "/", depth + 1)) return false;
+        path.push_back('/');
+        if (!WalkFolder(walk, extent, size, path, depth + 1)) return false;
       } else if (uint64_t(extent) * kBlock + size <= walk.reader.size) {
-        walk.files.push_back(iso::File{prefix + name, uint64_t(extent) * kBlock, size});
+        walk.files.push_back(iso::File{std::move(path), uint64_t(extent) * kBlock, size});
       } else {
         walk.listing.left_out = true;
       }
