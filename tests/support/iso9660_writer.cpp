@@ -15,7 +15,8 @@ void Both32(std::string& out, size_t at, uint32_t v) {
   }
 }
 
-std::string Record(const std::string& name, uint32_t extent, uint32_t size, bool folder) {
+std::string Record(const std::string& name, uint32_t extent, uint32_t size, bool folder,
+                   std::optional<uint8_t> name_length = std::nullopt) {
   size_t length = 33 + name.size();
   if (length % 2) ++length;
   std::string r(length, '\0');
@@ -24,7 +25,7 @@ std::string Record(const std::string& name, uint32_t extent, uint32_t size, bool
   Both32(r, 10, size);
   r[25] = folder ? 2 : 0;
   r[28] = 1;  // volume sequence number
-  r[32] = char(name.size());
+  r[32] = char(name_length.value_or(uint8_t(name.size())));
   r.replace(33, name.size(), name);
   return r;
 }
@@ -95,7 +96,8 @@ std::string IsoImage(const IsoPlan& plan, uint32_t* root_block) {
         Record(std::string(1, '\0'), block[&folder], length[&folder], true),
         Record(std::string(1, '\1'), block[&parent], length[&parent], true)};
     for (const IsoNode& c : folder.children) {
-      records.push_back(Record(c.name, c.extent.value_or(block[&c]), c.size.value_or(length[&c]), c.folder));
+      records.push_back(Record(c.name, c.extent.value_or(block[&c]), c.size.value_or(length[&c]), c.folder,
+                               c.name_length));
     }
     const std::string data = FolderData(records);
     image.replace(size_t(block[&folder]) * kBlock, data.size(), data);

@@ -17,6 +17,7 @@ struct IsoNode {
   std::vector<IsoNode> children;
   std::optional<uint32_t> extent;  // recorded block instead of the laid-out one
   std::optional<uint32_t> size;    // recorded data length instead of the real one
+  std::optional<uint8_t> name_length;  // recorded name length instead of the real one
 };
 
 struct IsoPlan {

@@ -129,6 +129,11 @@ TEST_F(Ps2Listing, DamagedFileSystemsFail) {
            p.root.children.push_back(loop);
          }
        }},
+      {"name running into the next record",
+       [](IsoPlan& p) {
+         p.root.children[0].name_length = 40;
+         p.root.children.push_back(IsoFile("NEXT_RECORD_WITH_A_LONG_NAME.BIN", "n"));
+       }},
       {"name with a slash", [](IsoPlan& p) { p.root.children[0].name = "A/B"; }},
       {"name with a zero byte", [](IsoPlan& p) { p.root.children[0].name = std::string("A\0B", 3); }},
   };
@@ -144,6 +149,25 @@ TEST_F(Ps2Listing, DamagedFileSystemsFail) {
   testkit::WriteWholeFile(file(), "not a disc");
   EXPECT_FALSE(addons::Ps2Files(file(), files));
   EXPECT_FALSE(addons::Ps2Files(temp_.path() / "missing.iso", files));
+}
+
+TEST_F(Ps2Listing, OneWalkReadsAt64MebibytesOfFolderData) {
+  // Folder records at distinct blocks whose 16 MiB extents overlap: each
+  // extent is walked once, but together they would read far more than the
+  // image holds.
+  for (int folders : {3, 4}) {
+    SCOPED_TRACE(folders);
+    IsoPlan plan;
+    plan.root.children = {IsoFile("PAD", std::string(0x1000000 + 128 * 2048, 0))};
+    for (int i = 0; i < folders; ++i) {
+      IsoNode big = IsoFolder("BIG" + std::to_string(i), {});
+      big.extent = 100 + uint32_t(i);
+      big.size = 0x1000000;
+      plan.root.children.push_back(big);
+    }
+    std::vector<iso::File> files;
+    EXPECT_EQ(List(plan, files), folders == 3);
+  }
 }
 
 TEST_F(Ps2Listing, MoreThan100000FilesFail) {
