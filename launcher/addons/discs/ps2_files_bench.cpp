@@ -15,6 +15,7 @@
 
 #include "launcher/addons/discs/ps2_files.h"
 #include "tests/support/iso9660_writer.h"
+#include "tests/support/best_times.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr int kFolders = 500;
 constexpr int kFilesPerFolder = 100;
 
 std::unique_ptr<testkit::TempFolder> g_folder;
-std::map<std::string, double> g_best_seconds;
+testkit::BestTimes g_best;
 
 struct Extent {
   uint64_t offset;
@@ -70,12 +71,6 @@ const std::filesystem::path& Image(std::vector<Extent>& extents) {
   return path;
 }
 
-void Record(const std::string& name, std::chrono::steady_clock::time_point start) {
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto found = g_best_seconds.find(name);
-  if (found == g_best_seconds.end() || s < found->second) g_best_seconds[name] = s;
-}
-
 void BM_Ps2FilesAgainstPlainReads(benchmark::State& state) {
   std::vector<Extent> extents;
   const auto& image = Image(extents);
@@ -91,14 +86,14 @@ void BM_Ps2FilesAgainstPlainReads(benchmark::State& state) {
       }
       if (!in) state.SkipWithError("the plain reads failed");
     }
-    Record("plain", start);
+    g_best.Record("plain", start);
 
     start = std::chrono::steady_clock::now();
     std::vector<iso::File> files;
     if (!addons::Ps2Files(image, files) || files.size() != size_t(kFolders) * kFilesPerFolder) {
       state.SkipWithError("the listing failed");
     }
-    Record("listing", start);
+    g_best.Record("listing", start);
 
     // The floor under any listing of this shape: the 50,000 path strings
     // alone, made and freed.
@@ -114,14 +109,14 @@ void BM_Ps2FilesAgainstPlainReads(benchmark::State& state) {
       }
       benchmark::DoNotOptimize(paths.data());
     }
-    Record("paths", start);
+    g_best.Record("paths", start);
   }
-  const double a = g_best_seconds.at("listing");
-  const double b = g_best_seconds.at("plain");
+  const double a = g_best.Best("listing");
+  const double b = g_best.Best("plain");
   state.counters["listing_ms"] = a * 1e3;
   state.counters["plain_ms"] = b * 1e3;
   state.counters["ratio"] = a / b;
-  state.counters["paths_only_ms"] = g_best_seconds.at("paths") * 1e3;
+  state.counters["paths_only_ms"] = g_best.Best("paths") * 1e3;
   state.counters["folders"] = double(extents.size() - 2);
 }
 BENCHMARK(BM_Ps2FilesAgainstPlainReads)->Unit(benchmark::kMillisecond)->Iterations(20);

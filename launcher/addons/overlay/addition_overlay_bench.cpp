@@ -15,6 +15,7 @@
 
 #include "launcher/addons/overlay/addition_overlay.h"
 #include "tests/support/bgfa_writer.h"
+#include "tests/support/best_times.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr int kEntries = 256;
 constexpr size_t kEntrySize = 4 << 20;
 
 std::unique_ptr<testkit::TempFolder> g_folder;
-std::map<std::string, double> g_best_seconds;
+testkit::BestTimes g_best;
 
 const std::filesystem::path& Folder() {
   if (!g_folder) g_folder = std::make_unique<testkit::TempFolder>();
@@ -56,12 +57,6 @@ const std::filesystem::path& BaseArchive() {
     return p;
   }();
   return path;
-}
-
-void Record(const std::string& name, std::chrono::steady_clock::time_point start) {
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto found = g_best_seconds.find(name);
-  if (found == g_best_seconds.end() || s < found->second) g_best_seconds[name] = s;
 }
 
 // Both writers write a new file: the previous output is removed outside the
@@ -102,19 +97,19 @@ void BM_WriteAdditionAgainstPlainWrites(benchmark::State& state) {
     }
     out.close();
     if (!out) state.SkipWithError("the plain file couldn't be written");
-    Record("plain", start);
+    g_best.Record("plain", start);
     FlushOutside(state, plain);
 
     RemoveOutside(state, overlay);
     start = std::chrono::steady_clock::now();
     std::map<std::string, uint64_t> offsets;
     addons::WriteAddition(overlay, base, entries, offsets);
-    Record("overlay", start);
+    g_best.Record("overlay", start);
     FlushOutside(state, overlay);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kEntries * int64_t(kEntrySize));
-  const double a = g_best_seconds.at("overlay");
-  const double b = g_best_seconds.at("plain");
+  const double a = g_best.Best("overlay");
+  const double b = g_best.Best("plain");
   state.counters["overlay_ms"] = a * 1e3;
   state.counters["plain_ms"] = b * 1e3;
   state.counters["ratio"] = a / b;
