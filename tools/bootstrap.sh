@@ -18,7 +18,7 @@ die() { echo "bootstrap: $*" >&2; exit 1; }
 PKGS=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
       binutils-mingw-w64-x86-64 cmake ninja-build ccache wine64 wine xvfb
       libvulkan1 libz-mingw-w64-dev googletest imagemagick x11-apps x11-utils zstd
-      openssl dpkg-dev xz-utils python3 pkg-config)
+      openssl dpkg-dev xz-utils python3 pkg-config xorriso genisoimage)
 
 sources_file=/etc/apt/sources.list.d/galvoran.sources
 want_sources='Types: deb
