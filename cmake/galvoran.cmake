@@ -12,6 +12,7 @@
 #   *_test.cpp       one GoogleTest program for the folder, run by CTest under Wine
 #   *_bench.cpp      one Google Benchmark program for the folder (./bench.sh);
 #                    it links benchmark_main, so no file defines main
+#   *_fuzz.cpp       fuzz targets, built only by the native build (cmake/native.cmake)
 #   *.cmake          extra targets of the folder (scenario programs, fixtures)
 #   subfolders       every subfolder with a CMakeLists.txt
 # Tests of host code link gv_host and game A's tables; launcher tests link
@@ -68,6 +69,7 @@ macro(gv_folder target)
       list(APPEND _tests ${_f})
     elseif(_n MATCHES "_bench\\.cpp$")
       list(APPEND _benches ${_f})
+    elseif(_n MATCHES "_fuzz\\.cpp$")
     elseif(NOT _n STREQUAL "main.cpp")
       list(APPEND _srcs ${_f})
     endif()
