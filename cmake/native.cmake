@@ -121,6 +121,10 @@ endfunction()
 
 function(gv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  file(RELATIVE_PATH _here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT _here IN_LIST GV_NATIVE_TEST_FOLDERS)
+    return()
+  endif()
   gv_native_filter(_srcs ${A_SOURCES})
   if(NOT _srcs)
     return()
@@ -137,9 +141,9 @@ function(gv_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
-# Folders whose portable tests run natively (the format code's rooms).
-set(GV_NATIVE_TEST_FOLDERS runtime/image launcher/shell/disc launcher/shell/build services/fs
-    gpu/shaders gpu/command)
+# Folders whose portable tests run natively (the format code's rooms whose
+# tests need nothing of Windows).
+set(GV_NATIVE_TEST_FOLDERS runtime/image)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -161,7 +165,7 @@ macro(gv_folder target)
   if(_srcs)
     gv_native_library(gv_n_${_stem} ${_srcs})
   endif()
-  if(_tests AND _rel IN_LIST GV_NATIVE_TEST_FOLDERS)
+  if(_tests)
     file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_support/*.cpp)
     gv_test(${_stem}_native_tests SOURCES ${_tests} ${_support})
   endif()
@@ -187,6 +191,11 @@ endif()
 list(JOIN _libs "," _group)
 target_link_libraries(gv_native_all INTERFACE "$<LINK_GROUP:RESCAN,${_group}>"
                       ${GV_NATIVE_THIRD_PARTY})
+
+# The seed inputs of the targets, made by the fixture writers of the tests.
+add_executable(fuzz_seeds ${CMAKE_SOURCE_DIR}/tools/fuzz/fuzz_seeds.cpp)
+target_link_libraries(fuzz_seeds PRIVATE gv_testkit gv_native_all)
+set_target_properties(fuzz_seeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 
 # The list of fuzz targets and their folders, read by tools/fuzz_check.sh.
 list(JOIN GV_FUZZ_TARGETS "\n" _lines)

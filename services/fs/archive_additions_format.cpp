@@ -62,7 +62,7 @@ std::vector<Preview> ParsePreviewsText(std::string_view text, std::string_view s
     if (!ParseNumber(NextToken(text, at), UINT32_MAX, id) ||
         !ParseNumber(NextToken(text, at), UINT64_MAX, p.offset) ||
         !ParseNumber(NextToken(text, at), UINT64_MAX, p.length) ||
-        !ParseNumber(NextToken(text, at), UINT64_MAX, p.picture_size)) {
+        !ParseNumber(NextToken(text, at), kMaxPreviewPictureSize, p.picture_size)) {
       break;
     }
     p.picture_id = static_cast<uint32_t>(id);

@@ -4,7 +4,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 namespace testkit {
 
@@ -34,5 +40,21 @@ class FuzzInput {
   size_t size_;
   size_t at_ = 0;
 };
+
+// A folder of this process for the files a target writes, made empty at
+// first use and removed when the process ends.
+inline std::filesystem::path FuzzScratch(const std::string& name) {
+  namespace fs = std::filesystem;
+  static fs::path folder;
+  folder = fs::temp_directory_path() / (name + "." + std::to_string(getpid()));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  std::atexit([] {
+    std::error_code e;
+    fs::remove_all(folder, e);
+  });
+  return folder;
+}
 
 }  // namespace testkit

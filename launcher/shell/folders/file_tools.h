@@ -14,5 +14,4 @@ bool RemoveTreeNoFollow(const std::filesystem::path& path);
 bool AvailableSpace(const std::filesystem::path& folder, uint64_t* bytes);
 // SHA-256 of the bytes as 64 lower-case hexadecimal characters.
 bool Sha256Hex(const std::vector<uint8_t>& bytes, std::string* hex);
-// Whether `path`, taken apart lexically, lies inside `folder` (strictly).
-bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
+#include "launcher/shell/folders/inside_folder.h"
