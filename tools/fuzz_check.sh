@@ -53,8 +53,11 @@ done < "$fz/targets.txt"
 failed=0
 for i in "${!pids[@]}"; do
   name=${names[$i]}
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$fz/logs/$name.log" | tail -n1 | awk '{print $2}')
-  if wait "${pids[$i]}"; then
+  ok=1
+  wait "${pids[$i]}" || ok=0
+  runs=$( (grep -o 'stat::number_of_executed_units: [0-9]*' "$fz/logs/$name.log" || true) |
+          tail -n1 | awk '{print $2}')
+  if [ $ok = 1 ]; then
     echo "fuzz: $name clean (${runs:-0} runs)"
   else
     failed=$((failed + 1))

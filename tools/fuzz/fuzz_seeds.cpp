@@ -88,15 +88,15 @@ void Kits(const fs::path& folder) {
 
 // An addition of one preview placeholder, and the previews.txt line for it.
 void Additions(const fs::path& folder) {
-  testkit::AdditionSpec spec;
-  spec.base_size = 0x1000;
-  spec.aligned_base = 0x1800;
+  testkit::AdditionSpec addition;
+  addition.base_size = 0x1000;
+  addition.aligned_base = 0x1800;
   Bytes picture(300, 0x11);
-  spec.payload.assign(0x40, 0);
+  addition.payload.assign(0x40, 0);
   const Bytes stream = testkit::StoredZlibStream(picture);
-  spec.payload.insert(spec.payload.end(), stream.begin(), stream.end());
+  addition.payload.insert(addition.payload.end(), stream.begin(), stream.end());
   const fs::path file = fs::temp_directory_path() / "gv_fuzz_seed.add";
-  testkit::WriteAdditionFile(file, spec);
+  testkit::WriteAdditionFile(file, addition);
   std::ifstream in(file, std::ios::binary);
   const Bytes add((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   fs::remove(file);

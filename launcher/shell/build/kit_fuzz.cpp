@@ -43,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KitReader reader;
   if (reader.Open(kit_file, header.payload_offset)) {
     std::atomic<bool> stop{false};
-    UnpackKit(reader, folder, stop);
+    try {
+      UnpackKit(reader, folder, stop);
+    } catch (const std::filesystem::filesystem_error&) {
+      // Here a wide path outside ASCII can't become a file name (libstdc++
+      // converts it in the "C" locale); on Windows wide paths are the names.
+    }
   }
   for (const auto& entry : fs::recursive_directory_iterator(scratch / "out", ec)) {
     if (entry.path() != folder && !IsInsideFolder(folder, entry.path())) __builtin_trap();
