@@ -111,6 +111,27 @@ void Additions(const fs::path& folder) {
   Put(folder, "addition_fuzz", "one_preview", Join(input, add));
 }
 
+// Textures of the common formats, tiled and linear, with their memory.
+void Textures(const fs::path& folder) {
+  struct Texture {
+    uint8_t format, flags;
+    uint16_t width, height;
+    uint8_t pitch;
+  };
+  const Texture textures[] = {{6, 1, 64, 64, 2},  {6, 0, 100, 20, 4}, {4, 1, 70, 33, 3},
+                              {26, 1, 80, 40, 3}, {26, 9, 80, 40, 3}, {18, 1, 128, 64, 4},
+                              {20, 0, 64, 64, 2}, {6, 0x15, 32, 32, 1}};
+  int n = 0;
+  for (const Texture& t : textures) {
+    Bytes b = {t.format, t.flags, static_cast<uint8_t>((t.width - 1) >> 8),
+               static_cast<uint8_t>(t.width - 1), static_cast<uint8_t>((t.height - 1) >> 8),
+               static_cast<uint8_t>(t.height - 1), 0, t.pitch, 2, 0};
+    PutU32(b, 0);
+    for (uint32_t i = 0; i < 96 * 64 * 8; ++i) b.push_back(static_cast<uint8_t>(i * 7 + 3));
+    Put(folder, "texture_upload_fuzz", "texture_" + std::to_string(n++), b);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,5 +140,6 @@ int main(int argc, char** argv) {
   Images(folder);
   Kits(folder);
   Additions(folder);
+  Textures(folder);
   return 0;
 }
