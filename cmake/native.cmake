@@ -47,7 +47,7 @@ set(GV_NATIVE_THIRD_PARTY dep_zstd dep_mspack dep_zlib dep_xxhash)
 # A file builds natively unless it, or a header of the project it includes,
 # names a Windows header or a Windows-only C library call.
 set(GV_WINDOWS_ONLY
-    "#include <(windows|winsock2|ws2tcpip|shlobj|shellapi|bcrypt|wincrypt|winhttp|dbghelp|objbase|d3d12|dxgi[0-9_]*|xaudio2|synchapi|io|direct|process|mmsystem|SDL[A-Za-z0-9_]*)[.]h>|_wfopen|_wfsopen|_wremove|_wrename|_wstat")
+    "#include <(windows|winsock2|ws2tcpip|shlobj|shellapi|bcrypt|wincrypt|winhttp|dbghelp|objbase|d3d12|dxgi[0-9_]*|xaudio2|synchapi|winioctl|io|direct|process|mmsystem|SDL[A-Za-z0-9_]*)[.]h>|_wfopen|_wfsopen|_wremove|_wrename|_wstat")
 function(gv_native_portable file out)
   get_property(_known GLOBAL PROPERTY "GV_PORTABLE:${file}" SET)
   if(_known)
@@ -143,7 +143,7 @@ endfunction()
 
 # Folders whose portable tests run natively (the format code's rooms whose
 # tests need nothing of Windows).
-set(GV_NATIVE_TEST_FOLDERS runtime/image)
+set(GV_NATIVE_TEST_FOLDERS runtime/image launcher/shell/disc)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -10,6 +10,7 @@
 
 #include "tests/support/addition_writer.h"
 #include "tests/support/kit_writer.h"
+#include "tests/support/xdvdfs_writer.h"
 #include "tests/support/xex_writer.h"
 
 namespace {
@@ -132,6 +133,31 @@ void Textures(const fs::path& folder) {
   }
 }
 
+// Disc images: a small game disc, and one with a folder tree and a damaged
+// size, both read back from the writer's file.
+void Discs(const fs::path& folder) {
+  const fs::path file = fs::temp_directory_path() / "gv_fuzz_seed.iso";
+  auto put_image = [&](const testkit::XdvdfsWriter& w, const std::string& name) {
+    w.Write(file);
+    std::ifstream in(file, std::ios::binary);
+    Put(folder, "xbox_image_fuzz", name,
+        Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  };
+  testkit::XdvdfsWriter game;
+  game.AddDefaultXex(0x4D5307E6);
+  game.AddFile("media/data.bin", std::string(600, 'd'));
+  game.AddFile("readme.txt", "hello");
+  put_image(game, "game");
+  testkit::XdvdfsWriter tree;
+  tree.AddDefaultXex(std::nullopt);
+  for (const char* path : {"a/b/c.txt", "a/d.txt", "E/f", "g.bin", "h/i/j/k"}) {
+    tree.AddFile(path, path);
+  }
+  tree.SetListedSize("g.bin", 0x10000);
+  put_image(tree, "tree");
+  fs::remove(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,5 +167,6 @@ int main(int argc, char** argv) {
   Kits(folder);
   Additions(folder);
   Textures(folder);
+  Discs(folder);
   return 0;
 }
