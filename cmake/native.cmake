@@ -11,8 +11,9 @@
 #   *_fuzz.cpp   one libFuzzer program each, named after the file, with
 #                NAME.dict beside it as its dictionary when there is one and
 #                fuzz_inputs/NAME/ as its regression inputs
-#   *_test.cpp   the folder's portable tests, one GoogleTest program
-#                (FOLDER_native_tests), run by this build's CTest
+#   *_test.cpp   the folder's tests listed in GV_NATIVE_TESTS, one
+#                GoogleTest program (FOLDER_native_tests), run by this
+#                build's CTest
 # Folder *.cmake files (Windows programs and fixtures) are not read here.
 
 set(GV_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined
@@ -45,9 +46,11 @@ endforeach()
 set(GV_NATIVE_THIRD_PARTY dep_zstd dep_mspack dep_zlib dep_xxhash)
 
 # A file builds natively unless it, or a header of the project it includes,
-# names a Windows header or a Windows-only C library call.
+# names a Windows header or a Windows-only C library call. A header with a
+# Windows and a portable side writes its Windows includes inside
+# "#if defined(_WIN32)" as "# include <...>", which this scan passes.
 set(GV_WINDOWS_ONLY
-    "#include <(windows|winsock2|ws2tcpip|shlobj|shellapi|bcrypt|wincrypt|winhttp|dbghelp|objbase|d3d12|dxgi[0-9_]*|xaudio2|synchapi|winioctl|io|direct|process|mmsystem|SDL[A-Za-z0-9_]*)[.]h>|_wfopen|_wfsopen|_wremove|_wrename|_wstat")
+    "^#include <(windows|winsock2|ws2tcpip|shlobj|shellapi|bcrypt|wincrypt|winhttp|dbghelp|objbase|d3d12|dxgi[0-9_]*|xaudio2|synchapi|winioctl|io|direct|process|mmsystem|SDL[A-Za-z0-9_]*)[.]h>|_wfopen|_wfsopen|_wremove|_wrename|_wstat")
 function(gv_native_portable file out)
   get_property(_known GLOBAL PROPERTY "GV_PORTABLE:${file}" SET)
   if(_known)
@@ -122,10 +125,14 @@ endfunction()
 function(gv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   file(RELATIVE_PATH _here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  if(NOT _here IN_LIST GV_NATIVE_TEST_FOLDERS)
-    return()
-  endif()
-  gv_native_filter(_srcs ${A_SOURCES})
+  set(_listed "")
+  foreach(_f ${A_SOURCES})
+    file(RELATIVE_PATH _r ${CMAKE_SOURCE_DIR} ${_f})
+    if(_here IN_LIST GV_NATIVE_TESTS OR _r IN_LIST GV_NATIVE_TESTS)
+      list(APPEND _listed ${_f})
+    endif()
+  endforeach()
+  gv_native_filter(_srcs ${_listed})
   if(NOT _srcs)
     return()
   endif()
@@ -141,9 +148,9 @@ function(gv_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
-# Folders whose portable tests run natively (the format code's rooms whose
-# tests need nothing of Windows).
-set(GV_NATIVE_TEST_FOLDERS runtime/image launcher/shell/disc)
+# The format code's tests that run natively: whole folders, or single files
+# where the rest of a folder's tests need the host (modules, the kernel).
+set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,11 +1,10 @@
 #include "gpu/command/pm4_waits.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <map>
 
 #include "gpu/command/gpu_memory_access.h"
+#include "gpu/command/gpu_yield.h"
 #include "gpu/command/gpu_register_file.h"
 #include "runtime/kernel/time/guest_time.h"
 #include "runtime/log/log.h"
@@ -43,7 +42,7 @@ void ExecuteWaitPacket(const uint32_t* b) {
   // No time-out: the stream asked to wait. A wait that does not end says so
   // once, so the log shows where the "gpu" thread stands.
   while (!passed) {
-    SwitchToThread();
+    YieldGpuThread();
     passed = GpuCompare(function, PolledValue(memory, polled) & mask, reference);
     if (!passed && !reported && NowNs() - record.start_ns >= kStillWaitingNs) {
       reported = true;
