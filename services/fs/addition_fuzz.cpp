@@ -30,11 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Preview> kept;
   for (const Preview& p : previews) {
     if (StoredStreamLength(p.picture_size) < p.picture_size) __builtin_trap();  // wrapped
-    const bool inside = p.offset >= head.aligned_base && p.length <= combined &&
-                        p.offset <= combined - p.length;
-    if (!inside) continue;
-    const uint64_t at = p.offset - head.aligned_base + kAdditionHeadSize;
-    if (at + 7 > add.size()) continue;
+    // As the loader keeps them: inside the payload, the stream's first
+    // bytes read from the .add file and matching the picture size.
+    if (!PreviewInPayload(head, combined, p)) continue;
+    const uint64_t at = AdditionFileOffset(head, p.offset);
+    if (at > add.size() || add.size() - at < 7) {
+      if (p.length >= 7) __builtin_trap();  // inside the payload, yet past the file
+      continue;                             // the loader's read fails: not kept
+    }
     if (StoredStreamMatches(add.data() + at, 7, p)) kept.push_back(p);
   }
 

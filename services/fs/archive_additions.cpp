@@ -44,11 +44,10 @@ bool ReadFull(HANDLE file, uint64_t offset, void* out, uint32_t size) {
 void KeepMatchingPreviews(ArchiveAddition& addition, const std::wstring& stem) {
   std::vector<Preview> kept;
   for (const Preview& p : addition.previews) {
-    bool ok = p.offset >= addition.head.aligned_base && p.length <= addition.combined_size &&
-              p.offset <= addition.combined_size - p.length;
+    bool ok = PreviewInPayload(addition.head, addition.combined_size, p);
     uint8_t head[7];
-    ok = ok && ReadFull(addition.file, p.offset - addition.head.aligned_base + kAdditionHeadSize,
-                        head, sizeof head) &&
+    ok = ok && ReadFull(addition.file, AdditionFileOffset(addition.head, p.offset), head,
+                        sizeof head) &&
          StoredStreamMatches(head, sizeof head, p);
     if (ok) {
       kept.push_back(p);

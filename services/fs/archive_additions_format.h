@@ -45,6 +45,13 @@ constexpr uint64_t kMaxPreviewPictureSize = (UINT64_MAX - 6) / 65540 * 65535;
 // first line that does not give all five fields (or a larger picture size).
 std::vector<Preview> ParsePreviewsText(std::string_view text, std::string_view stem);
 
+// The preview's stream lies inside the payload part of the combined archive.
+bool PreviewInPayload(const AdditionHead& head, uint64_t combined_size, const Preview& preview);
+// The .add file offset of a combined offset in the payload part.
+inline uint64_t AdditionFileOffset(const AdditionHead& head, uint64_t combined_offset) {
+  return combined_offset - head.aligned_base + kAdditionHeadSize;
+}
+
 // Where combined bytes come from.
 enum class CombinedSource { kHeader, kDisc, kZeros, kAddition, kEnd };
 struct CombinedChunk {
