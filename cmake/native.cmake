@@ -21,6 +21,12 @@ set(GV_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined
 add_compile_options(-g -O1 ${GV_SANITIZE} -fsanitize=fuzzer-no-link -Wall
                     -Wno-unknown-pragmas -Wno-missing-field-initializers)
 add_link_options(${GV_SANITIZE})
+# tools/fuzz_coverage.sh: source-based coverage of the project's code.
+option(GV_NATIVE_COVERAGE "Coverage instrumentation (tools/fuzz_coverage.sh)" OFF)
+if(GV_NATIVE_COVERAGE)
+  add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
+  add_link_options(-fprofile-instr-generate)
+endif()
 include_directories(${CMAKE_SOURCE_DIR})
 
 # Third-party libraries: the same Debian sources as the Windows build's,
