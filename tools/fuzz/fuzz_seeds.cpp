@@ -10,6 +10,7 @@
 
 #include "tests/support/addition_writer.h"
 #include "tests/support/kit_writer.h"
+#include "tests/support/pm4_stream.h"
 #include "tests/support/xdvdfs_writer.h"
 #include "tests/support/xex_writer.h"
 
@@ -158,6 +159,36 @@ void Discs(const fs::path& folder) {
   fs::remove(file);
 }
 
+// PM4 streams of the packets the executor knows, as big-endian words.
+void Pm4Streams(const fs::path& folder) {
+  using pm4test::Stream;
+  const Stream streams[] = {
+      Stream().Registers(0x2000, {1, 2, 3}).Registers(0x0578, {7}, true).Add({pm4test::kType2}),
+      Stream()
+          .Packet3(0x2D, {0x00000004, 10, 11})
+          .Packet3(0x2D, {0x00010006, 20})
+          .Packet3(0x55, {0x0500, 40, 41})
+          .Packet3(0x56, {0xA000, 50}),
+      Stream()
+          .Packet3(0x21, {0x300, 0xFFFF0000, 0x00000001})
+          .Packet3(0x45, {0x3, 0x300, 0x01, 0x000000FF, 0x310, 0x77})
+          .Packet3(0x3C, {0x3, 0x300, 0, 0xFFFFFFFF, 10}),
+      Stream()
+          .Packet3(0x3D, {0x00100002, 0x11223344, 0x55667788})
+          .Packet3(0x3E, {0x400, 0x00100002})
+          .Packet3(0x58, {0, 0x00100006, 0x1234})
+          .Packet3(0x5A, {0, 0x00100013}),
+      Stream().Packet3(0x3F, {0x00100000, 16}).Packet3(0x2F, {0x00100000, 0x3FE, 3}),
+      Stream().Packet3(0x22, {0, 3, 0}).Packet3(0x36, {0, 3}).Packet3(0x27, {0x1000, 4}),
+  };
+  int n = 0;
+  for (const Stream& stream : streams) {
+    Bytes b;
+    for (uint32_t w : stream.words()) PutU32(b, w);
+    Put(folder, "pm4_fuzz", "stream_" + std::to_string(n++), b);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +199,6 @@ int main(int argc, char** argv) {
   Additions(folder);
   Textures(folder);
   Discs(folder);
+  Pm4Streams(folder);
   return 0;
 }
