@@ -13,7 +13,7 @@ GV_NATIVE_BUILD=$build GV_NATIVE_CMAKE_ARGS=-DGV_NATIVE_COVERAGE=ON "$root/tools
 fz=$build/fuzz
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
-"$fz/fuzz_seeds" "$seeds"
+LLVM_PROFILE_FILE=/dev/null "$fz/fuzz_seeds" "$seeds"
 while IFS=: read -r name dir; do
   [ -n "$name" ] || continue
   inputs=()
