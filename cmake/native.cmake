@@ -58,7 +58,7 @@ set(GV_NATIVE_THIRD_PARTY dep_zstd dep_mspack dep_zlib dep_xxhash)
 # Windows and a portable side writes its Windows includes inside
 # "#if defined(_WIN32)" as "# include <...>", which this scan passes.
 set(GV_WINDOWS_ONLY
-    "^#include <(windows|winsock2|ws2tcpip|shlobj|shellapi|bcrypt|wincrypt|winhttp|dbghelp|objbase|d3d12|dxgi[0-9_]*|xaudio2|synchapi|winioctl|io|direct|process|mmsystem|SDL[A-Za-z0-9_]*)[.]h>|_wfopen|_wfsopen|_wremove|_wrename|_wstat")
+    "^#include <(windows|winsock2|ws2tcpip|shlobj|shellapi|bcrypt|wincrypt|winhttp|dbghelp|objbase|d3d12|dxgi[0-9_]*|xaudio2|synchapi|winioctl|io|direct|process|mmsystem|SDL[A-Za-z0-9_]*)[.]h>|_wfopen|_wfsopen|_wremove|_wrename|_wstat|localtime_s|gmtime_s")
 function(gv_native_portable file out)
   get_property(_known GLOBAL PROPERTY "GV_PORTABLE:${file}" SET)
   if(_known)
@@ -89,7 +89,7 @@ function(gv_native_portable file out)
 endfunction()
 
 # Files that need settings of the Windows build's folder *.cmake files.
-set(GV_NATIVE_SKIP launcher/shell/import/game_import_table.cpp)
+set(GV_NATIVE_SKIP launcher/shell/import/game_import_table.cpp launcher/online/relay/relay_request.cpp)
 function(gv_native_filter out)
   set(_keep "")
   foreach(_f ${ARGN})

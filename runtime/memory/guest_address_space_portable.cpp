@@ -73,4 +73,15 @@ bool GuestSpaceCommitted(const GuestSpace& space, uint64_t guest_address, uint64
   }
   return true;
 }
+
+uint64_t GuestSpaceCommittedEnd(const GuestSpace& space, uint64_t guest_address) {
+  if (!space.base || guest_address >= kGuestReservationSize) return 0;
+  std::lock_guard<std::mutex> hold(g_lock);
+  const std::vector<bool>& pages = g_committed[space.base];
+  uint64_t p = guest_address / kPageSize;
+  if (p >= pages.size() || !pages[p]) return 0;
+  while (p < pages.size() && pages[p]) ++p;
+  const uint64_t end = p * kPageSize;
+  return end < kGuestReservationSize ? end : kGuestReservationSize;
+}
 #endif

@@ -8,7 +8,9 @@
 namespace addons {
 
 std::filesystem::path SideFile(const std::filesystem::path& file) {
-  return std::filesystem::path(file.native() + L".tmp");
+  std::filesystem::path side = file;
+  side += ".tmp";
+  return side;
 }
 
 void WriteThroughSideFile(const std::filesystem::path& target,
