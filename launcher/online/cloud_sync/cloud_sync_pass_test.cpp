@@ -86,12 +86,13 @@ class CloudPass : public ::testing::Test {
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   }
-  size_t BackupCount(Pc& pc) const {
+  // Files named name anywhere in pc's backups holding data.
+  size_t BackedUp(Pc& pc, const fs::path& name, const std::string& data) const {
     std::error_code ec;
     size_t n = 0;
-    for (auto it = fs::directory_iterator(pc.data() / L"cloud_backups", ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-      ++n;
+    for (auto it = fs::recursive_directory_iterator(pc.data() / L"cloud_backups", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().filename() == name && ReadFileBytes(it->path()) == data) ++n;
     }
     return n;
   }
@@ -141,9 +142,9 @@ TEST_F(CloudPass, TwoPcsUploadDownloadConflictAndBothChoices) {
 
   // B takes the cloud's copy: A's version, B's kept in B's backups.
   conflicts[0].Choose(1);
-  ASSERT_TRUE(Pass(b_));
+  ASSERT_TRUE(Pass(b_)) << CloudStatusText();
   EXPECT_EQ(SaveFile(b_, kCareer, L"career.sav"), "career A2");
-  EXPECT_EQ(BackupCount(b_), 1u);
+  EXPECT_EQ(BackedUp(b_, L"career.sav", "career B2"), 1u);
   EXPECT_TRUE(CloudConflicts().empty());
   EXPECT_EQ(CloudStatusText(), "Saves are in the cloud");
 
@@ -161,7 +162,7 @@ TEST_F(CloudPass, TwoPcsUploadDownloadConflictAndBothChoices) {
   ASSERT_TRUE(Pass(a_)) << CloudStatusText();
   // A had A3 uploaded before; the cloud now holds B3 with A3 as its base on A.
   EXPECT_EQ(SaveFile(a_, kCareer, L"career.sav"), "career B3");
-  EXPECT_EQ(BackupCount(a_), 1u);
+  EXPECT_EQ(BackedUp(a_, L"career.sav", "career A3"), 1u);
   EXPECT_EQ(Base(a_, kCareer), Base(b_, kCareer));
 }
 
@@ -181,7 +182,7 @@ TEST_F(CloudPass, DeletionsBothWaysAndAFreshPcNeverDeletes) {
   ASSERT_TRUE(Pass(b_));
   b_.Use();
   EXPECT_FALSE(fs::exists(SaveFolderPath(Xuid(b_), kRoster)));
-  EXPECT_EQ(BackupCount(b_), 1u);
+  EXPECT_EQ(BackedUp(b_, L"roster.sav", "roster"), 1u);
   EXPECT_EQ(Base(b_, kRoster), "");
   EXPECT_EQ(SaveFile(b_, kCareer, L"career.sav"), "career");
 
@@ -390,7 +391,7 @@ TEST_F(CloudPass, ARunningGameOrTheHoldWaits) {
   CloudRelease();
   EXPECT_TRUE(Pass(a_, &again));
   EXPECT_FALSE(again);
-  EXPECT_EQ(Requests("PUT /cloud/save"), 2);
+  EXPECT_EQ(Requests("PUT /cloud/save"), 2) << relay_.Log();
 }
 
 TEST_F(CloudPass, SwitchedOffDuringThePassEndsIt) {

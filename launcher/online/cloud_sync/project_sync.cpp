@@ -80,6 +80,7 @@ void CloudSyncProject(const std::string& token) {
       return;
     }
     const std::string extra = "X-Base: " + (cloud.empty() ? std::string("-") : cloud) + "\r\nX-Hash: " + local + "\r\n";
+    answer.clear();  // the answer is appended to
     status = RelayRequest("PUT", "/cloud/save", data, &answer, CloudRequestHeaders(token, kProjectKey, extra),
                           kRelayAnswerCap);
     if (status != 201) {
@@ -88,6 +89,7 @@ void CloudSyncProject(const std::string& token) {
     }
     cloud = local;
   } else if (cloud != local) {
+    answer.clear();
     status = RelayRequest("GET", "/cloud/save", {}, &answer, CloudRequestHeaders(token, kProjectKey, {}),
                           kCloudSaveAnswerCap);
     if (status != 200 || Sha256Hex(answer) != cloud) {
