@@ -194,7 +194,11 @@ bool CloudSyncPass(const std::string& username, const std::string& token, bool& 
   pass.token = token;
   pass.again = &again;
   pass.xuid = LocalProfileXuidOrNew();
-  const LocalSaves local = pass.xuid ? ScanLocalSaves(pass.xuid) : LocalSaves{};
+  if (pass.xuid == 0) {  // no profile and no random bits for a new one: nowhere to put saves
+    CloudSetStatus("Cloud saves: a save couldn't be written here", true);
+    return false;
+  }
+  const LocalSaves local = ScanLocalSaves(pass.xuid);
   pass.state = CloudReadState(username);
   // A PC without saves (a fresh one, or one whose saves were wiped) takes
   // everything from the cloud rather than deleting it there.

@@ -8,6 +8,7 @@
 #include "launcher/online/cloud/cloud_request_helpers.h"
 #include "launcher/online/cloud_saves.h"
 #include "launcher/online/cloud_sync/cloud_sync.h"
+#include "launcher/online/cloud_sync/game_check.h"
 #include "launcher/online/cloud_sync/test_support/cloud_pc.h"
 #include "services/profile_format/hex_text.h"
 #include "services/profile_format/package_meta.h"
@@ -20,6 +21,31 @@ constexpr uint64_t kXuidA = 0xE000AAAA00000001ULL;
 const std::string kCareer = "5A55094E/00000001/career";
 const std::string kRoster = "5A55094E/00000001/roster";
 const std::string kUser = "pat";
+const wchar_t kGameName[] = L"cloud-pass-test-game.exe";
+
+// The stand-in host copied into folder as name and started (for 60 s).
+PROCESS_INFORMATION StartStandIn(const fs::path& folder, const wchar_t* name) {
+  const fs::path host = folder / name;
+  fs::copy_file(testkit::TestProgramFolder() / L"launcher_standin_host.exe", host,
+                fs::copy_options::overwrite_existing);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  SetEnvironmentVariableW(L"GV_STANDIN_SLEEP_MS", L"60000");
+  std::wstring command = L"\"" + host.wstring() + L"\"";
+  const BOOL started =
+      CreateProcessW(host.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi);
+  SetEnvironmentVariableW(L"GV_STANDIN_SLEEP_MS", nullptr);
+  EXPECT_TRUE(started);
+  return pi;
+}
+
+void Stop(PROCESS_INFORMATION& pi) {
+  TerminateProcess(pi.hProcess, 0);
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+}
 
 std::string RandomBytes(size_t n, uint32_t seed) {
   std::string s(n, '\0');
@@ -35,6 +61,8 @@ class CloudPass : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(relay_.running()) << "no test relay: relay\\launcher_online_cloud_sync.port is missing";
     relay_.Reset();
+    // Other tests start the host programs on this machine meanwhile.
+    SetGameProcessNamesForTest({kGameName});
     token_ = SignUpAt(relay_, "pat@example.com", kUser);
     CloudSetConflicts({});
     CloudSetStatus("", false);
@@ -48,6 +76,7 @@ class CloudPass : public ::testing::Test {
   void TearDown() override {
     CloudRelease();
     SetSession("", "");
+    SetGameProcessNamesForTest({});
   }
 
   // One pass on pc; its result, with again in *again.
@@ -80,12 +109,7 @@ class CloudPass : public ::testing::Test {
     const auto it = state.base.find(key);
     return it == state.base.end() ? "" : it->second;
   }
-  int Requests(const std::string& line) const {
-    const std::string log = relay_.Log();
-    int n = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-    return n;
-  }
+  int Requests(const std::string& line) const { return CountRequests(relay_, line); }
   // Files named name anywhere in pc's backups holding data.
   size_t BackedUp(Pc& pc, const fs::path& name, const std::string& data) const {
     std::error_code ec;
@@ -356,22 +380,17 @@ TEST_F(CloudPass, ListAnswersThatEndThePass) {
 
 TEST_F(CloudPass, ARunningGameOrTheHoldWaits) {
   PutSave(a_, kCareer, L"c", "v1");
-  const fs::path host = a_.shared() / L"vosk12.exe";
-  ASSERT_TRUE(fs::copy_file(testkit::TestProgramFolder() / L"launcher_standin_host.exe", host));
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  SetEnvironmentVariableW(L"GV_STANDIN_SLEEP_MS", L"60000");
-  std::wstring command = L"\"" + host.wstring() + L"\"";
-  const BOOL started = CreateProcessW(host.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      a_.shared().c_str(), &si, &pi);
-  SetEnvironmentVariableW(L"GV_STANDIN_SLEEP_MS", nullptr);
-  ASSERT_TRUE(started);
+  // The host programs' own names, in any case (more of them may run).
+  SetGameProcessNamesForTest({});
+  PROCESS_INFORMATION vosk = StartStandIn(a_.shared(), L"VOSK12.exe");
+  EXPECT_TRUE(GameProcessRunning());
+  Stop(vosk);
+  SetGameProcessNamesForTest({kGameName});
+  EXPECT_FALSE(GameProcessRunning());
+
+  PROCESS_INFORMATION game = StartStandIn(a_.shared(), kGameName);
   EXPECT_FALSE(Pass(a_));
-  TerminateProcess(pi.hProcess, 0);
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  Stop(game);
   EXPECT_EQ(CloudStatusText(), "Cloud saves wait for the game to close");
   EXPECT_FALSE(CloudHasProblem());
   EXPECT_EQ(Requests("PUT /cloud/save"), 0);
@@ -392,6 +411,36 @@ TEST_F(CloudPass, ARunningGameOrTheHoldWaits) {
   EXPECT_TRUE(Pass(a_, &again));
   EXPECT_FALSE(again);
   EXPECT_EQ(Requests("PUT /cloud/save"), 2) << relay_.Log();
+}
+
+TEST_F(CloudPass, AGameStartedMidPassKeepsItsSaves) {
+  PutSave(a_, kCareer, L"c", "v1");
+  PutSave(a_, kRoster, L"r", "r1");
+  ASSERT_TRUE(Pass(a_));
+  ASSERT_TRUE(Pass(b_));
+  PutSave(a_, kCareer, L"c", "v2");
+  a_.Use();
+  fs::remove_all(SaveFolderPath(kXuidA, kRoster));
+  ASSERT_TRUE(Pass(a_));
+  // A game starts (not through the launcher: no hold) while B fetches.
+  relay_.Fault("/cloud/save", "delay", "method: GET\nms: 2000\n");
+  PROCESS_INFORMATION game{};
+  std::thread start([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game = StartStandIn(b_.shared(), kGameName);
+  });
+  bool again = false;
+  Pass(b_, &again);
+  start.join();
+  EXPECT_TRUE(again);
+  EXPECT_EQ(CloudStatusText(), "Cloud saves wait for the game to close");
+  EXPECT_EQ(SaveFile(b_, kCareer, L"c"), "v1");
+  EXPECT_EQ(SaveFile(b_, kRoster, L"r"), "r1");  // nor deleted
+  Stop(game);
+  ASSERT_TRUE(Pass(b_));
+  EXPECT_EQ(SaveFile(b_, kCareer, L"c"), "v2");
+  b_.Use();
+  EXPECT_FALSE(fs::exists(SaveFolderPath(Xuid(b_), kRoster)));
 }
 
 TEST_F(CloudPass, SwitchedOffDuringThePassEndsIt) {

@@ -2,6 +2,7 @@
 // process, so one test walks through its cycles in order.
 #include "launcher/online/cloud_saves.h"
 #include "launcher/online/cloud_sync/cloud_sync.h"
+#include "launcher/online/cloud_sync/game_check.h"
 #include "launcher/online/cloud_sync/test_support/cloud_pc.h"
 #include "tests/support/wait_until.h"
 
@@ -12,12 +13,7 @@ using testkit::WaitUntil;
 
 class CloudWorkerCycles : public ::testing::Test {
  protected:
-  int Requests(const std::string& line) const {
-    const std::string log = relay_.Log();
-    int n = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-    return n;
-  }
+  int Requests(const std::string& line) const { return CountRequests(relay_, line); }
   bool StatusIs(const std::string& text) const {
     return WaitUntil([&] { return CloudStatusText() == text; }, 30000);
   }
@@ -30,6 +26,7 @@ class CloudWorkerCycles : public ::testing::Test {
 TEST_F(CloudWorkerCycles, RequestsHoldOwnersAndChanges) {
   ASSERT_TRUE(relay_.running());
   relay_.Reset();
+  SetGameProcessNamesForTest({L"cloud-worker-test-game.exe"});  // other tests run the hosts
   pc_.Use();
   testrelay::ScopedEnv docs(L"LAUNCHER_DOCUMENTS", pc_.shared().c_str());
   pc_.MakeProfile(0xE000BBBB00000002ULL);

@@ -36,12 +36,7 @@ class ProjectSync : public ::testing::Test {
     return CloudProjectStatusText();
   }
   std::string UpToDate(Pc& pc) { return "PelvaneBall is up to date: " + PathToUtf8(Archive(pc)); }
-  int Requests(const std::string& line) const {
-    const std::string log = relay_.Log();
-    int n = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-    return n;
-  }
+  int Requests(const std::string& line) const { return CountRequests(relay_, line); }
 
   testrelay::TestRelay relay_{"launcher_online_cloud_sync"};
   testrelay::ScopedEnv relay_env_{L"LAUNCHER_RELAY", WidenAscii(relay_.address()).c_str()};

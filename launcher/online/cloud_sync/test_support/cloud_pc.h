@@ -65,4 +65,12 @@ inline std::string SignUpAt(const testrelay::TestRelay& relay, const std::string
   return token;
 }
 
+// How many of the relay's "METHOD PATH" log lines contain line.
+inline int CountRequests(const testrelay::TestRelay& relay, const std::string& line) {
+  const std::string log = relay.Log();
+  int n = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace cloudtest
