@@ -10,3 +10,6 @@ add_test(NAME launcher_online_cloud_worker
          COMMAND launcher_online_cloud_sync_tests --gtest_brief=1 --gtest_filter=CloudWorkerCycles.*
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 gv_test_relay(launcher_online_cloud_worker launcher_online_cloud_worker)
+# The benchmark starts a test relay of its own from this script.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/cloud_sync_bench.cpp PROPERTIES
+                            COMPILE_DEFINITIONS "GV_RELAY_SERVER=\"${CMAKE_SOURCE_DIR}/tests/support/relay_server.py\"")
