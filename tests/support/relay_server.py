@@ -10,6 +10,12 @@ it listens, and quits by itself after --idle seconds without a request.
 Request and answer bodies are text lines "name: value". POST /report keeps
 the report (201) and POST /online answers "online" with no counts; a test
 scripts other answers for them with faults.
+Request and answer bodies are text lines "name: value", except on the cloud
+paths: "GET /cloud" lists the account's cloud saves ("cloud N" and one line
+"save HASH SIZE TIME KEY" per key, "-" for a deleted one) and /cloud/save
+puts (201; 409 when X-Base isn't the current hash, or "-" for none; 413 over
+8 MiB; 507 past the quota), gets (200, 404) and deletes (200 leaving a
+deletion mark; 409 as for puts) the save named by X-Save, the body as sent.
 """
 import argparse
 import hashlib
@@ -21,7 +27,9 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import parse_qs, unquote_to_bytes, urlsplit
+
+CLOUD_BODY_LIMIT = 0x800000
 
 
 def parse_fields(body):
@@ -48,7 +56,8 @@ class RelayState:
         self.tokens = {}  # token -> e-mail
         self.log = []  # dict(method, path, headers, body)
         self.faults = []  # dict(path, method, count, kind, status, body, ms, size)
-        self.cloud = {}  # e-mail -> {key: dict(data, hash, time, name)}
+        self.cloud = {}  # e-mail -> {key: dict(data, hash, time)}; hash "-": deleted
+        self.quota = None  # bytes of stored save data per account, None: no limit
 
     def take_fault(self, method, path):
         for fault in self.faults:
@@ -202,8 +211,60 @@ class Handler(BaseHTTPRequestHandler):
             elif path == "/account/signout" and self.command == "POST":
                 state.tokens.pop(f.get("token", ""), None)
                 self.answer(200, b"bye\n")
+            elif path == "/cloud" or path == "/cloud/save":
+                self.cloud_path(state, path, body)
             else:
                 self.answer(404, b"no such path")
+
+    # The cloud paths: the account by its bearer token, the save by X-Save.
+    def cloud_path(self, state, path, body):
+        auth = self.headers.get("Authorization", "")
+        email = state.tokens.get(auth[len("Bearer "):]) if auth.startswith("Bearer ") else None
+        if email is None:
+            self.answer(401, b"signed out")
+            return
+        saves = state.cloud.setdefault(email, {})
+        if path == "/cloud":
+            if self.command != "GET":
+                self.answer(405, b"GET only")
+                return
+            lines = ["cloud %d\n" % len(saves)]
+            for key, e in sorted(saves.items()):
+                lines.append("save %s %d %d %s\n" % (e["hash"], len(e["data"]), e["time"], key))
+            self.answer(200, "".join(lines).encode("utf-8", "surrogateescape"))
+            return
+        key = unquote_to_bytes(self.headers.get("X-Save", "")).decode("utf-8", "surrogateescape")
+        if not key:
+            self.answer(400, b"X-Save is needed")
+            return
+        entry = saves.get(key)
+        current = entry["hash"] if entry else "-"
+        if self.command == "GET":
+            if entry is None or entry["hash"] == "-":
+                self.answer(404, b"no such save")
+            else:
+                self.answer(200, entry["data"])
+        elif self.command in ("PUT", "DELETE"):
+            if self.headers.get("X-Base", "") != current:
+                self.answer(409, b"the cloud copy changed")
+                return
+            if self.command == "DELETE":
+                if entry is not None:
+                    entry.update(hash="-", data=b"", time=int(time.time() * 1000))
+                self.answer(200, b"deleted\n")
+                return
+            if len(body) > CLOUD_BODY_LIMIT:
+                self.answer(413, b"too big")
+                return
+            stored = sum(len(e["data"]) for k, e in saves.items() if k != key)
+            if state.quota is not None and stored + len(body) > state.quota:
+                self.answer(507, b"quota")
+                return
+            saves[key] = {"data": body, "hash": self.headers.get("X-Hash", ""),
+                          "time": int(time.time() * 1000)}
+            self.answer(201, b"stored\n")
+        else:
+            self.answer(405, b"no such method")
 
     def signup(self, state, f):
         email, username, key = f.get("email", ""), f.get("username", ""), f.get("key", "")
@@ -259,6 +320,22 @@ class Handler(BaseHTTPRequestHandler):
                                      "status": int(f.get("status", "500")), "body": body_bytes,
                                      "ms": int(f.get("ms", "0")), "size": int(f.get("size", "0"))})
                 self.answer(200, b"ok\n")
+            elif name == "quota":
+                state.quota = int(f["bytes"]) if f.get("bytes") else None
+                self.answer(200, b"ok\n")
+            elif name == "cloud_time":  # sets the cloud time of one save of an account
+                entry = state.cloud.get(f.get("email", ""), {}).get(f.get("key", ""))
+                if entry is None:
+                    self.answer(404, b"no such save")
+                else:
+                    entry["time"] = int(f.get("time", "0"))
+                    self.answer(200, b"ok\n")
+            elif name == "cloud_data":  # the stored bytes of one save
+                entry = state.cloud.get(query.get("email", ""), {}).get(query.get("key", ""))
+                if entry is None:
+                    self.answer(404, b"no such save")
+                else:
+                    self.answer(200, entry["data"])
             elif name == "log":
                 lines = "".join("%s %s\n" % (e["method"], e["path"]) for e in state.log)
                 self.answer(200, lines.encode())

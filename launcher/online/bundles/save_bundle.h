@@ -31,9 +31,12 @@ std::string MakeSaveBundle(SaveBundleParts parts);
 // equal but for ASCII case.
 std::optional<SaveBundleParts> ParseSaveBundle(const std::string& bundle);
 
+// Why BuildSaveBundle gave what it gave.
+enum class BundleOutcome { Built, NoFiles, TooBig, Unreadable };
 // The save's bundle; empty when the save has no file, holds more than 64 MiB
-// (metadata and thumbnail counted) or a file of it can't be read.
-std::string BuildSaveBundle(uint64_t xuid, const std::string& key);
+// (metadata and thumbnail counted) or a file of it can't be read (the
+// reason in *outcome when given).
+std::string BuildSaveBundle(uint64_t xuid, const std::string& key, BundleOutcome* outcome = nullptr);
 // Puts the bundle's save in place of the local one (the old one goes to the
 // backups); false, with the save as it was, when anything fails or a game is
 // running.

@@ -7,18 +7,26 @@
 #include "runtime/log/text_convert.h"
 #include "services/profile_format/package_meta.h"
 
-std::string BuildSaveBundle(uint64_t xuid, const std::string& key) {
+std::string BuildSaveBundle(uint64_t xuid, const std::string& key, BundleOutcome* outcome) {
+  BundleOutcome ignored;
+  BundleOutcome& why = outcome ? *outcome : ignored;
   const std::filesystem::path folder = SaveFolderPath(xuid, key);
   std::vector<WalkedFile> files;
   // A folder that can't be listed whole would give a bundle without some of
   // its files, which another PC would install as the save.
-  if (!WalkFilesNoFollow(folder, &files) || files.empty()) return {};
+  why = BundleOutcome::Unreadable;
+  const bool listed = WalkFilesNoFollow(folder, &files);
+  if (listed && files.empty()) why = BundleOutcome::NoFiles;
+  if (!listed || files.empty()) return {};
   SaveBundleParts parts;
   parts.meta = BundleMetaText(ReadFileBytes(MetaFilePath(folder)));
   parts.thumbnail = ReadFileBytes(ThumbnailFilePath(folder));
   uint64_t total = parts.meta.size() + parts.thumbnail.size();
   for (const WalkedFile& f : files) total += f.size;
-  if (total > kMaxBundleContent) return {};
+  if (total > kMaxBundleContent) {
+    why = BundleOutcome::TooBig;
+    return {};
+  }
   parts.files.resize(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     BundleFile& entry = parts.files[i];
@@ -29,5 +37,6 @@ std::string BuildSaveBundle(uint64_t xuid, const std::string& key) {
     // (the limit was checked on those sizes).
     if (!ReadFileBytesChecked(files[i].full, &entry.data) || entry.data.size() > files[i].size) return {};
   }
+  why = BundleOutcome::Built;
   return MakeSaveBundle(std::move(parts));
 }

@@ -1,5 +1,7 @@
 // The cloud-save controls and read-outs of the UI.
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 
@@ -127,12 +129,51 @@ void CloudConflict::Choose(int choice) const {
   CloudRequestSync();
 }
 
-void CloudStartWorker() {
-  CloudStoreEnabled(IsSignedIn() && CloudSavesSetting() == 2);
+void CloudWaitForCycle() {
+  std::unique_lock<std::mutex> lock(g_cloud_mutex);
+  for (;;) {
+    g_cloud.busy = false;
+    g_idle.notify_all();
+    const int64_t start = CloudNow();
+    const int64_t deadline = start > INT64_MAX - 600 * kSecond ? INT64_MAX : start + 600 * kSecond;
+    while (!g_cloud.request) {
+      const int64_t now = CloudNow();
+      if (now >= deadline) break;
+      // Whole milliseconds, a part of one counting as one; at most a day.
+      const int64_t ms = std::min<int64_t>((deadline - now + 999999) / 1000000, 86400000LL);
+      g_wake.wait_for(lock, std::chrono::milliseconds(ms));
+    }
+    g_cloud.request = false;
+    // A game holds the save folders: the cycle is dropped (the release asks
+    // for a new one).
+    if (g_hold.load()) continue;
+    g_cloud.busy = true;
+    g_cloud.cycle_start = CloudNow();
+    return;
+  }
+}
+
+void CloudSetLastPassEnd() {
   std::lock_guard<std::mutex> lock(g_cloud_mutex);
-  g_cloud.cycle_start = CloudNow();
-  // The worker that runs the cycles is not built yet: no first cycle is
-  // asked for, and later requests are dropped (see CloudRequestSync).
+  g_cloud.last_pass_end = CloudNow();
+}
+
+void CloudClearStatusAndConflicts() {
+  std::lock_guard<std::mutex> lock(g_cloud_mutex);
+  g_cloud.status.clear();
+  g_cloud.problem = false;
+  g_cloud.conflicts.clear();
+}
+
+void CloudStartCycles() {
+  CloudStoreEnabled(IsSignedIn() && CloudSavesSetting() == 2);
+  {
+    std::lock_guard<std::mutex> lock(g_cloud_mutex);
+    g_cloud.cycle_start = CloudNow();
+    g_cloud.request = true;
+  }
+  CloudMarkWorkerStarted();
+  g_wake.notify_all();
 }
 
 int CloudSavesSetting() {

@@ -43,6 +43,17 @@ bool CloudTakeRequest();
 void CloudBeginCycle();
 void CloudEndCycle(bool passes_ran);
 
+// The worker's wait between cycles: marks it idle (waking CloudWaitIdle),
+// waits for a request or 600 s, drops a request seen while a game holds the
+// saves and waits again, then marks a cycle busy.
+void CloudWaitForCycle();
+void CloudSetLastPassEnd();
+// Cloud saves off: no status, no problem, no conflicts.
+void CloudClearStatusAndConflicts();
+// What CloudStartWorker does before the thread starts: enabled from the
+// session and the state file, the cycle start, and the first request.
+void CloudStartCycles();
+
 // Steady-clock nanoseconds; tests put in a clock of their own.
 int64_t CloudNow();
 void SetCloudClock(int64_t (*now_ns)());
