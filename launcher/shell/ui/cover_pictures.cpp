@@ -30,7 +30,7 @@ struct CropRect {
   int x, y, width, height;
 };
 
-// The middle of a w x h picture with the cover's aspect.
+// The middle of a w x h picture with the cover's proportions.
 CropRect CoverCrop(UINT w, UINT h) {
   const double scale = std::max(static_cast<double>(kCoverHeight) / h, static_cast<double>(kCoverWidth) / w);
   const int iw = static_cast<int>(w), ih = static_cast<int>(h);

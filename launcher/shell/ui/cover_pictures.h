@@ -16,7 +16,7 @@ std::filesystem::path CustomCoverPath(const std::filesystem::path& base_folder, 
 // cover-<game_id>.jpg in the base folder, installed with the launcher.
 std::filesystem::path DefaultCoverPath(const std::filesystem::path& base_folder, const std::string& game_id);
 
-// Any picture WIC can read, centre-cropped to the cover's aspect and scaled
+// Any picture WIC can read, centre-cropped to the cover's proportions and scaled
 // to the cover size; null when it can't be decoded. The caller frees it.
 SDL_Surface* DecodeCoverPicture(const std::filesystem::path& picture);
 
