@@ -80,6 +80,15 @@ add_test(NAME launcher_window_popups
 set_tests_properties(launcher_window_popups PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                      RESOURCE_LOCK xvfb_screen TIMEOUT 300)
 
+# A cover chosen in Settings, shown on the card, kept for the next start
+# and left alone by a picture that can't be read.
+add_test(NAME launcher_settings_cover
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/settings_cover_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                 $<TARGET_FILE:launcher_window_tool> ${CMAKE_BINARY_DIR}/tests/launcher_settings_cover)
+set_tests_properties(launcher_settings_cover PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 300)
+
 # A problem report written with the pad alone and with the keyboard. The
 # pad's presses are short (see report_test.sh): its test runs alone.
 foreach(_mode pad keys)
