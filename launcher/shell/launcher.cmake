@@ -22,12 +22,11 @@ target_compile_options(gv_imgui PRIVATE -w)
 
 # The screens: a static library linked by launcher.exe and by the screen
 # tests, which draw them headless (ui/test_support).
-file(GLOB _launcher_ui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/ui/pending/*.cpp)
+file(GLOB _launcher_ui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
 list(FILTER _launcher_ui EXCLUDE REGEX "(_test|_bench|/item_hooks)\\.cpp$")
 add_library(gv_launcher_ui STATIC ${_launcher_ui})
 target_include_directories(gv_launcher_ui PUBLIC $<TARGET_PROPERTY:gv_launcher,INTERFACE_INCLUDE_DIRECTORIES>)
-target_link_libraries(gv_launcher_ui PUBLIC gv_imgui dep_sdl2)
+target_link_libraries(gv_launcher_ui PUBLIC gv_imgui dep_sdl2 windowscodecs ole32 comdlg32 uuid)
 set(GV_LAUNCHER_UI_LIBS gv_launcher_ui gv_launcher gv_imgui dep_sdl2)
 
 add_executable(launcher WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
@@ -41,6 +40,11 @@ file(GLOB _ui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*_test.cpp)
 file(GLOB _ui_benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*_bench.cpp)
 file(GLOB _ui_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/test_support/*.cpp)
 gv_test(launcher_shell_ui_tests SOURCES ${_ui_tests} ${_ui_support} LIBS ${GV_LAUNCHER_UI_LIBS})
+# The cover tests' pictures, made by ImageMagick into build/tests/covers.
+add_test(NAME launcher_cover_fixtures
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/test_support/make_cover_pictures.sh ${CMAKE_BINARY_DIR}/tests/covers)
+set_tests_properties(launcher_cover_fixtures PROPERTIES FIXTURES_SETUP cover_pictures)
+set_tests_properties(launcher_shell_ui_tests PROPERTIES FIXTURES_REQUIRED cover_pictures)
 gv_benchmark(launcher_shell_ui_bench SOURCES ${_ui_benches} ${_ui_support} LIBS ${GV_LAUNCHER_UI_LIBS})
 file(COPY ${DEPS}/sdl2/bin/SDL2.dll DESTINATION ${CMAKE_BINARY_DIR}/tests)
 file(COPY ${DEPS}/sdl2/bin/SDL2.dll DESTINATION ${CMAKE_BINARY_DIR}/bench)
@@ -74,6 +78,15 @@ add_test(NAME launcher_window_popups
                  ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
                  $<TARGET_FILE:launcher_window_tool> ${CMAKE_BINARY_DIR}/tests/launcher_window_popups)
 set_tests_properties(launcher_window_popups PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 300)
+
+# A cover chosen in Settings, shown on the card, kept for the next start
+# and left alone by a picture that can't be read.
+add_test(NAME launcher_settings_cover
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/settings_cover_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>
+                 $<TARGET_FILE:launcher_window_tool> ${CMAKE_BINARY_DIR}/tests/launcher_settings_cover)
+set_tests_properties(launcher_settings_cover PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                      RESOURCE_LOCK xvfb_screen TIMEOUT 300)
 
 # A problem report written with the pad alone and with the keyboard. The

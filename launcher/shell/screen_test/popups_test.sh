@@ -12,33 +12,13 @@
 set -u
 winrun=$1 launcher=$2 tool=$3 prefix=$4
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/screen_pixels.sh"
 
 install_launcher
 (cd "$work/base" && exec env LAUNCHER_DATA="$(winpath "$work/data")" LAUNCHER_NOTES_FROM=0.7.5 \
   "$winrun" "$work/base/launcher.exe") >"$work/launcher.out" 2>&1 &
 pid=$!
 wait_launcher_window 90
-
-# The client area's size and the window scale s (in thousandths).
-W= H= s=
-measure() {
-  read -r W H < <("$winrun" "$tool" client Galvoran | tr -d '\r') || fail "no client size"
-  s=$(( W * 1000 / 1280 < H * 1000 / 800 ? W * 1000 / 1280 : H * 1000 / 800 ))
-}
-u() { echo $(( $1 * s / 1000 )); }  # design units to pixels
-shoot() { xwd -root -display "$DISPLAY" | convert xwd:- "$1" || fail "no screenshot"; }
-# "r g b" of one pixel.
-rgb() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
-near() {  # "r g b" R G B TOLERANCE
-  local r g b
-  read -r r g b <<<"$1"
-  [ $((r - $2)) -le $5 ] && [ $(($2 - r)) -le $5 ] && [ $((g - $3)) -le $5 ] && [ $(($3 - g)) -le $5 ] &&
-    [ $((b - $4)) -le $5 ] && [ $(($4 - b)) -le $5 ]
-}
-# Pixels of about that colour in a region GEOMETRY, and their bounding box.
-count() { convert "$1" -crop "$2" +repage -fuzz 7% -fill white -opaque "$3" -fill black +opaque white \
-          -format '%[fx:int(mean.r*w*h+0.5)]' info:; }
-box() { convert "$1" -crop "$2" +repage -fuzz 7% -fill white -opaque "$3" -fill black +opaque white -format '%@' info:; }
 
 # A modal of width x height units is shown: PopupBg inside, the dimmed
 # launcher outside.

@@ -14,6 +14,7 @@
 set -u
 winrun=$1 launcher=$2 tool=$3 shot=$4 mode=$5
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/screen_pixels.sh"
 
 install_launcher
 printf 'crash_reports=no\r\nfull_screen=no\r\nframe_rate=60\r\nvsync=off\r\nseen_version=0.7.7\r\n' \
@@ -29,8 +30,6 @@ if [ "$mode" = pad ]; then
 else
   expected="Ball é 7"
 fi
-shoot() { xwd -root -display "$DISPLAY" | convert xwd:- "$1" || fail "no screenshot"; }
-rgb() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
 # PopupBg (RGB 23, 26, 31) at a point.
 popup_at() { [ "$(rgb "$1" "$2" "$3")" = "23 26 31" ]; }
 wait_for() {  # WHAT X Y SECONDS: until PopupBg shows at (X, Y); 1 when it never does

@@ -1,7 +1,6 @@
 #include "launcher/shell/ui/game_cards.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -12,6 +11,7 @@
 #include "launcher/service/reviews.h"
 #include "launcher/shell/library/card_text.h"
 #include "launcher/shell/ui/game_run.h"
+#include "launcher/shell/ui/launcher_window.h"
 #include "launcher/shell/ui/screen_style.h"
 #include "launcher/shell/ui/stars.h"
 
@@ -34,13 +34,6 @@ const ImU32 kInfoText = IM_COL32(205, 210, 215, 255);
 const ImU32 kInfoUnknown = IM_COL32(128, 135, 143, 255);
 const ImU32 kDotOnline = IM_COL32(90, 217, 102, 255);
 const ImU32 kDotNone = IM_COL32(110, 116, 122, 255);
-
-void* NativeWindow(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info)) return nullptr;
-  return info.info.win.window;
-}
 
 void CentredText(ImDrawList* draw, ImFont* font, float size, float centre_x, float y, ImU32 colour,
                  const std::string& text) {

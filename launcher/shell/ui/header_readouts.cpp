@@ -7,6 +7,7 @@
 #include "launcher/online/cloud_saves.h"
 #include "launcher/service/reports.h"
 #include "launcher/shell/library/game_end.h"
+#include "launcher/shell/ui/cover_pictures.h"
 
 HeaderReadouts ReadHeaderReadouts() {
   HeaderReadouts r;
@@ -37,6 +38,8 @@ const HeaderServices& RealHeaderServices() {
         return WriteReport(kind, title, exe, folder, code, text, log);
       },
       [] { WakeReportSender(); },
+      [](void* owner) { return ChooseCoverPicture(owner); },
+      [](const std::filesystem::path& base, std::string* error) { return UndoUpdate(base, error); },
   };
   return services;
 }

@@ -41,6 +41,10 @@ struct HeaderServices {
                                       const std::string&)>
       write_report;
   std::function<void()> wake_report_sender;
+  // The Settings screen: the cover dialog (owner window; the chosen path,
+  // empty when cancelled) and the undo of the last update.
+  std::function<std::filesystem::path(void*)> choose_cover_picture;
+  std::function<bool(const std::filesystem::path&, std::string*)> undo_update;
 };
 
 // The services' state now.

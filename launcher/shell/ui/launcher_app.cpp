@@ -149,6 +149,8 @@ int RunLauncher() {
   StartUpdateCheck(state.base_folder);
   state.update_auto = EnvText("LAUNCHER_UPDATE_AUTO").has_value();
   state.open_on_start = EnvText("LAUNCHER_OPEN");
+  state.test_cover = EnvText("LAUNCHER_COVER");
+  state.restore_auto = EnvText("LAUNCHER_RESTORE_AUTO").has_value();
   state.pending_reports = CountPendingReports();
   ShowWhatsNew(state);
 

@@ -69,6 +69,8 @@ struct LauncherState {
   std::optional<std::string> test_cloud;
   std::optional<std::string> test_conflict;
   std::optional<std::string> test_review;
+  std::optional<std::string> test_cover;  // LAUNCHER_COVER: "<game_id>=<picture path>"
+  bool restore_auto = false;              // LAUNCHER_RESTORE_AUTO
   _SDL_Joystick* test_pad = nullptr;
   std::vector<int> test_pad_buttons;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <SDL_syswm.h>
 #include <imgui.h>
 
 #include "launcher/shell/import/disc_watcher.h"
@@ -17,6 +18,13 @@ const char kFooterHint[] =
     "A / Enter: play    D-pad / arrows: choose    Uses your own game files; none ship with it.";
 
 }  // namespace
+
+void* NativeWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info)) return nullptr;
+  return info.info.win.window;
+}
 
 void DrawLauncherWindow(LauncherState& state, const HeaderReadouts& readouts, const HeaderServices& services) {
   ImGuiIO& io = ImGui::GetIO();

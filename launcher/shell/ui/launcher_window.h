@@ -7,3 +7,7 @@
 // Builds the frame's widgets between ImGui::NewFrame and ImGui::Render,
 // from this frame's copy of the services' state.
 void DrawLauncherWindow(LauncherState& state, const HeaderReadouts& readouts, const HeaderServices& services);
+
+// The window's native handle as an owner of system dialogs; null when SDL
+// can't give it.
+void* NativeWindow(SDL_Window* window);

@@ -4,6 +4,7 @@
 
 #include "launcher/shell/ui/report_screen.h"
 #include "launcher/shell/ui/screen_style.h"
+#include "launcher/shell/ui/settings_screen.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ void DrawLauncherPopups(LauncherState& state, const HeaderServices& services) {
   TakeRequest(state.report_request, kReportPopup);
   CrashQuestion(state, services);
   TakeRequest(state.account_request, kAccountPopup);
-  // The account screen, the cloud-save questions and the Settings screen
-  // draw here, in this order.
+  // The account screen and the cloud-save questions draw here.
+  DrawSettingsScreen(state, services);
   DrawReportScreen(state, services);
   // The reviews refresh and the reviews screen follow.
   TakeRequest(state.reviews_request, kReviewsPopup);

@@ -20,7 +20,10 @@ HeaderServices ScriptedServices::Calls() {
     return install_result;
   };
   s.set_auto_send_reports = [this](int value) { auto_send.push_back(value); };
-  s.save_settings = [this](const Settings& settings) { saved.push_back(settings); };
+  s.save_settings = [this](const Settings& settings) {
+    saved.push_back(settings);
+    if (save_real) SaveSettings(settings);
+  };
   s.rescan_addons = [this] { ++rescans; };
   s.game_log_text = [this](const GameEntry& game) {
     ++log_reads;
@@ -34,6 +37,15 @@ HeaderServices ScriptedServices::Calls() {
     return WriteReport(kind, title, exe, folder, code, text, log);
   };
   s.wake_report_sender = [this] { ++wakes; };
+  s.choose_cover_picture = [this](void*) {
+    ++cover_dialogs;
+    return cover_answer;
+  };
+  s.undo_update = [this](const std::filesystem::path& base, std::string* error) {
+    undos.push_back(base);
+    if (!undo_result) *error = undo_error;
+    return undo_result;
+  };
   return s;
 }
 

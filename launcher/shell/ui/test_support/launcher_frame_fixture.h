@@ -25,6 +25,12 @@ struct ScriptedServices {
   std::vector<std::string> report_texts;  // what_happened of each write_report (the real writer)
   std::vector<std::string> report_logs;
   int wakes = 0;
+  bool save_real = false;  // SaveSettings writes settings.txt as well
+  std::filesystem::path cover_answer;  // what the cover dialog answers
+  int cover_dialogs = 0;
+  bool undo_result = false;
+  std::string undo_error;
+  std::vector<std::filesystem::path> undos;
   HeaderServices Calls();
 };
 
