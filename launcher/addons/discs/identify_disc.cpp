@@ -10,7 +10,8 @@ constexpr char kVosk07Serial[] = "SLUS_296.83";
 
 int IdentifyDisc(const std::filesystem::path& path, iso::XboxImage& image, std::vector<iso::File>& files) {
   std::string error;
-  if (image.Open(path, error)) {
+  // Only some files are read: a disc cut short still tells what it is.
+  if (image.Open(path, error, iso::XboxImage::FilesPastTheEnd::kList)) {
     const uint32_t title = image.TitleId();
     if (title == SourceDiscs[kVosk13Disc].title_id) return kVosk13Disc;
     if (title == SourceDiscs[kDravik09Disc].title_id) return kDravik09Disc;

@@ -52,6 +52,22 @@ TEST(IdentifyDisc, XboxDiscsByTitleId) {
   EXPECT_NE(image.Find("default.xex"), nullptr);
 }
 
+// A VOSK 13 disc cut short (its last file past the end) still identifies.
+TEST(IdentifyDisc, ACutShortXboxDiscStillIdentifies) {
+  testkit::TempFolder temp;
+  testkit::XdvdfsWriter writer;
+  writer.AddDefaultXex(testkit::kTitleGameA13);
+  writer.AddFile("media/stadiums.bin", std::string(8192, 's'));
+  writer.ShortenImage(4096);
+  const fs::path path = temp.path() / "vosk13-cut.iso";
+  writer.Write(path);
+  iso::XboxImage image;
+  std::vector<iso::File> files;
+  EXPECT_EQ(addons::IdentifyDisc(path, image, files), 1);
+  EXPECT_TRUE(image.incomplete);
+  EXPECT_TRUE(addons::IsAddonsDisc(path));
+}
+
 TEST(IdentifyDisc, ThePlayStation2DiscBySerialFileInTheRoot) {
   testkit::TempFolder temp;
   const fs::path path = temp.path() / "ps2.iso";

@@ -46,9 +46,15 @@ uint32_t LoadLE32(const uint8_t* p) {
 
 }  // namespace
 
-bool XboxImage::Open(const std::filesystem::path& image, std::string& error) {
+bool XboxImage::Open(const std::filesystem::path& image, std::string& error,
+                     FilesPastTheEnd past_the_end) {
   if (stream.is_open()) stream.close();
   files.clear();
+  index_.clear();
+  indexed_files_ = 0;
+  linear_finds_ = 0;
+  incomplete = false;
+  past_the_end_ = past_the_end;
   volumeOffset = 0;
   work_ = 0;
 
@@ -157,8 +163,11 @@ bool XboxImage::WalkDirectory(uint32_t sector, uint32_t dir_size, const std::str
     }
     const uint64_t offset = volumeOffset + uint64_t(entry_sector) * kSectorSize;
     if (offset > size || entry_size > size - offset) {
-      error = kStillCopying;
-      return false;
+      if (past_the_end_ == FilesPastTheEnd::kRefuse) {
+        error = kStillCopying;
+        return false;
+      }
+      incomplete = true;
     }
     work_ += (prefix.size() + name.size()) / kPathBytesPerWork;
     if (work_ > kMaxWalkWork) {
@@ -176,6 +185,20 @@ bool XboxImage::WalkDirectory(uint32_t sector, uint32_t dir_size, const std::str
 
 const File* XboxImage::Find(const std::string& path) const {
   const std::string wanted = FoldCase(path);
+  constexpr unsigned kLinearFinds = 8;
+  if (indexed_files_ != files.size() || index_.empty()) {
+    index_.clear();
+    indexed_files_ = 0;
+    if (++linear_finds_ > kLinearFinds && !files.empty()) {
+      index_.reserve(files.size());
+      for (size_t i = 0; i < files.size(); ++i) index_.emplace(FoldCase(files[i].path), i);
+      indexed_files_ = files.size();
+    }
+  }
+  if (indexed_files_ == files.size() && !index_.empty()) {
+    const auto found = index_.find(wanted);
+    return found == index_.end() ? nullptr : &files[found->second];
+  }
   for (const File& file : files) {
     if (file.path.size() != wanted.size()) continue;
     size_t i = 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace iso {
@@ -49,9 +50,15 @@ class XboxImage {
   XboxImage(const XboxImage&) = delete;
   XboxImage& operator=(const XboxImage&) = delete;
 
+  // How Open treats a file whose data lies past the image's end: the game
+  // import refuses such an image ("still being copied?"); a reader that only
+  // reads some files lists it as it is and learns of it from `incomplete`.
+  enum class FilesPastTheEnd { kRefuse, kList };
+
   // Opens the image and lists its files. On failure `error` holds a reason
   // fragment (above); files listed before the failure stay in `files`.
-  bool Open(const std::filesystem::path& image, std::string& error);
+  bool Open(const std::filesystem::path& image, std::string& error,
+            FilesPastTheEnd past_the_end = FilesPastTheEnd::kRefuse);
 
   // Reads `size` bytes at an absolute image offset into `buffer` (resized).
   // False, buffer untouched, when the range does not lie inside the image.
@@ -62,6 +69,8 @@ class XboxImage {
                      std::string& error);
 
   // The listed file with this path, ASCII letter case ignored; null if none.
+  // After a few look-ups an index of the listing answers them, so looking up
+  // many files of a large disc is not quadratic.
   const File* Find(const std::string& path) const;
 
   // The title id in the disc's default.xex, 0 when there is none. When
@@ -75,9 +84,17 @@ class XboxImage {
   uint64_t size = 0;  // bytes of the image file; all bits set when unknown
   uint64_t volumeOffset = 0;
   std::vector<File> files;  // in walk order
+  // A listed file lies (partly) past the image's end (FilesPastTheEnd::kList).
+  bool incomplete = false;
 
  private:
   uint64_t work_ = 0;  // walk work done by the current Open
+  FilesPastTheEnd past_the_end_ = FilesPastTheEnd::kRefuse;
+  // Case-folded path to the first listed file of that path, built by Find
+  // once it has been asked often enough; rebuilt when the listing changes.
+  mutable std::unordered_map<std::string, size_t> index_;
+  mutable size_t indexed_files_ = 0;
+  mutable unsigned linear_finds_ = 0;
 };
 
 // Whether a name of a disc entry may become a file or folder name: the one

@@ -78,6 +78,31 @@ TEST_P(DamagedImageTest, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedImageTest, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A reader that only reads lists files past the end as they are and is told
+// the image is incomplete; every other damage is refused as before.
+TEST_P(DamagedImageTest, ReadersThatOnlyReadListFilesPastTheEnd) {
+  XdvdfsWriter writer;
+  writer.AddDefaultXex(testkit::kTitleGameA);
+  writer.AddFile("z/f.bin", std::string(4096, 'f'));
+  GetParam().damage(writer);
+  const bool past_the_end = std::string(GetParam().reason) == iso::kStillCopying;
+  const bool opened = image_.Open(WriteImage(writer), error_, iso::XboxImage::FilesPastTheEnd::kList);
+  EXPECT_EQ(opened, past_the_end) << error_;
+  if (!past_the_end) {
+    EXPECT_EQ(error_, GetParam().reason);
+    return;
+  }
+  EXPECT_TRUE(image_.incomplete);
+  ASSERT_NE(image_.Find("z/f.bin"), nullptr);
+  EXPECT_NE(image_.Find("default.xex"), nullptr);
+  EXPECT_EQ(image_.TitleId(), testkit::kTitleGameA);
+  // The same reader opening a whole image again starts clean.
+  XdvdfsWriter whole;
+  whole.AddDefaultXex(testkit::kTitleGameA);
+  ASSERT_TRUE(Open(whole)) << error_;
+  EXPECT_FALSE(image_.incomplete);
+}
+
 TEST_F(XboxImageTest, TheFileLimitItselfIsAllowed) {
   XdvdfsWriter writer;
   for (int i = 0; i < 100000; ++i) writer.AddFile(ManyFilesPath(i), "");

@@ -268,3 +268,30 @@ TEST_F(XboxImageTest, FilesBeyondFourGigabytesAreReadAtTheirOffset) {
 }
 
 }  // namespace
+
+// Many look-ups answer as one does: letter case ignored, the first of two
+// equal paths, null for a missing one, and a new listing after Open.
+TEST_F(XboxImageTest, ManyLookUpsAnswerLikeOne) {
+  testkit::XdvdfsWriter writer;
+  for (int i = 0; i < 50; ++i) writer.AddFile("media/Part" + std::to_string(i) + ".bin", "x");
+  ASSERT_TRUE(Open(writer)) << error_;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 50; ++i) {
+      const iso::File* f = image_.Find("MEDIA/part" + std::to_string(i) + ".BIN");
+      ASSERT_NE(f, nullptr) << i;
+      EXPECT_EQ(f->path, "media/Part" + std::to_string(i) + ".bin");
+    }
+    EXPECT_EQ(image_.Find("media/part50.bin"), nullptr);
+    EXPECT_EQ(image_.Find("media"), nullptr);
+  }
+  const iso::File first = *image_.Find("media/part0.bin");
+  image_.files.push_back(first);  // a second entry of the same path
+  image_.files.back().offset += 1;
+  EXPECT_EQ(image_.Find("media/part0.bin")->offset, first.offset);
+
+  testkit::XdvdfsWriter other;
+  other.AddFile("other.bin", "y");
+  ASSERT_TRUE(Open(other)) << error_;
+  EXPECT_EQ(image_.Find("media/part1.bin"), nullptr);
+  EXPECT_NE(image_.Find("OTHER.BIN"), nullptr);
+}

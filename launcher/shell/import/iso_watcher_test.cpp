@@ -2,6 +2,7 @@
 // the messages for images that can't be used, and the order of requests.
 #include <gmock/gmock.h>
 
+#include "launcher/addons/discs/identify_disc.h"
 #include "launcher/shell/test_support/iso_watcher_fixture.h"
 
 namespace {
@@ -98,6 +99,27 @@ INSTANTIATE_TEST_SUITE_P(
         Unusable{"addons_vosk13", [](XdvdfsWriter& w) { AddGameFiles(w, testkit::kTitleGameA13); },
                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With the launcher's own Addons test, the Addons discs in the drop folder
+// (also one cut short) bring no message and nothing is copied.
+TEST_F(IsoWatcherTest, AddonsDiscsInTheDropFolderBringNoMessage) {
+  watcher_ = std::make_unique<IsoWatcher>(&addons::IsAddonsDisc);
+  XdvdfsWriter vosk13;
+  AddGameFiles(vosk13, testkit::kTitleGameA13);
+  vosk13.AddFile("zz/stadiums.bin", std::string(8192, 's'));
+  vosk13.ShortenImage(4096);
+  Write(vosk13, DropFolder() / L"vosk13.iso");
+  XdvdfsWriter dravik09;
+  AddGameFiles(dravik09, testkit::kTitleGameB09);
+  Write(dravik09, DropFolder() / L"dravik09.iso");
+  watcher_->SetWanted("vosk12", true);
+  watcher_->SetWanted("dravik12", true);
+  StartAndScan();
+  EXPECT_EQ(watcher_->Message(), "");
+  EXPECT_FALSE(std::filesystem::exists(PartFolder(L"vosk12")));
+  EXPECT_FALSE(std::filesystem::exists(PartFolder(L"dravik12")));
+  EXPECT_FALSE(watcher_->TakeImported());
+}
 
 TEST_F(IsoWatcherTest, ChosenImageOfAGameSetUpAlreadySaysSoAndScanStaysSilent) {
   const auto image = WriteGame(folder_.path() / L"mine.iso");
