@@ -7,9 +7,11 @@
 #include "gpu/renderer/frame_slots.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/video_device.h"
+#include "gpu/targets/resolve_targets.h"
 #include "gpu/video/present_frame.h"
 #include "gpu/video/renderer_calls_standin.h"
 #include "gpu/video/renderer_entry.h"
+#include "gpu/video/video_objects.h"
 #include "runtime/kernel/time/guest_time.h"
 #include "runtime/log/log.h"
 
@@ -27,6 +29,9 @@ struct FrameStatistics {
   uint64_t last_report_cycles = 0;
 };
 FrameStatistics g_stats;
+
+// Write-backs ask the device start's own check whether the device is gone.
+const bool g_removed_check_set = (SetDeviceRemovedCheck(&CheckDeviceRemoved), true);
 
 int64_t ReportPeriodNs() {
   static const int64_t period = std::getenv("VOSK_PROFILE") != nullptr ? 1000000000LL : 30000000000LL;
@@ -72,7 +77,8 @@ void EndFrame(uint32_t front_buffer) {
   BeginFrameCommands();
   r.frame_number += 1;
   uint32_t width = 0, height = 0;
-  gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height) : nullptr;
+  gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height)
+                                       : FrontResolveTexture(front_buffer, &width, &height);
   if (!front) width = height = 0;
   RendererPhase.exchange("present");
   const uint64_t present_start = __rdtsc();
@@ -80,6 +86,8 @@ void EndFrame(uint32_t front_buffer) {
   // The other slot becomes current once its frame has finished; what that
   // frame deferred is released.
   SwapFrameSlots();
+  // The write-backs recorded in the frame whose fence was just waited for.
+  EndFrameResolves();
   g_stats.present_wait += __rdtsc() - present_start;
   Report(NowNs(), __rdtsc());
   ClearFrameCommandsBegun();
