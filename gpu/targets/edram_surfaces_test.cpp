@@ -3,12 +3,12 @@
 #include "gpu/targets/edram_surfaces.h"
 
 #include "gpu/edram/edram_registers.h"
-#include "gpu/targets/test_support/renderer_fixture.h"
+#include "tests/support/renderer_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
-using targets_test::RendererFixture;
+using testkit::RendererFixture;
 
 class EdramSurfaces : public RendererFixture {
  protected:

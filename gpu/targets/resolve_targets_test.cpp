@@ -6,14 +6,14 @@
 #include "gpu/gpu_endian.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/targets/edram_surfaces.h"
-#include "gpu/targets/test_support/renderer_fixture.h"
+#include "tests/support/renderer_fixture.h"
 #include "runtime/memory/guest_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pm4_stream.h"
 
 namespace {
 
-using targets_test::RendererFixture;
+using testkit::RendererFixture;
 
 constexpr uint32_t kOrange = 0xFF0080FF;  // (1, 0.5, 0, 1) as R8G8B8A8 bytes read little-endian
 constexpr uint32_t kBlueish = 0xFFCC6633;

@@ -2,11 +2,16 @@
 
 #include <x86intrin.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "gpu/renderer/frame_slots.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/video_device.h"
+#include "gpu/draw/execute_draw.h"
+#include "gpu/draw/skip_draw.h"
+#include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/resolve_targets.h"
 #include "gpu/video/present_frame.h"
 #include "gpu/video/renderer_calls_standin.h"
@@ -55,6 +60,20 @@ void Report(int64_t now, uint64_t cycles_now) {
       s.frames / seconds, s.draw_count / seconds, ms(s.draws), ms(s.indices), ms(s.vertex_upload),
       s.vertex_bytes / 1048576.0 / seconds, ms(s.textures), ms(s.texture_hashing), ms(s.texture_uploads),
       ms(s.constants), ms(s.recording), ms(s.resolves), ms(s.swap), ms(s.present_wait));
+  ResolveState& resolves = Resolves();
+  if (resolves.synchronous_write_backs != 0) {
+    std::string list;
+    char entry[96];
+    for (const RecentWriteBack& r : resolves.recent) {
+      std::snprintf(entry, sizeof entry, " %08X %ux%u streak %u run %u;", r.address, r.size >> 16, r.size & 0xFFFF,
+                    r.uses, r.consecutive_frames);
+      list += entry;
+    }
+    Log("host render: waited for %u resolves to write to guest memory:%s", resolves.synchronous_write_backs,
+        list.c_str());
+  }
+  Edram().strips.ReportAndResetCounters();
+  resolves.synchronous_write_backs = 0;
   const int64_t keep_ns = now;
   s = FrameStatistics{};
   s.last_report_ns = keep_ns;
@@ -64,10 +83,6 @@ void Report(int64_t now, uint64_t cycles_now) {
 
 void SetFrontTextureSource(FrontTextureSource source) { g_front_source = source; }
 
-FrameCounters& RunCounters() {
-  static FrameCounters counters;
-  return counters;
-}
 
 void EndFrame(uint32_t front_buffer) {
   RecordFrameEnd(front_buffer);
@@ -76,11 +91,16 @@ void EndFrame(uint32_t front_buffer) {
   const uint64_t start = __rdtsc();
   BeginFrameCommands();
   r.frame_number += 1;
+  const DrawCycles draw_cycles = TakeDrawCycles();
+  g_stats.draws += draw_cycles.draws;
+  g_stats.resolves += draw_cycles.resolves;
   uint32_t width = 0, height = 0;
   gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height)
                                        : FrontResolveTexture(front_buffer, &width, &height);
   if (!front) width = height = 0;
   RendererPhase.exchange("present");
+  // Any merge ends with the frame; one whose second strip never came is stopped.
+  Edram().strips.EndFrame(r.frame_number);
   const uint64_t present_start = __rdtsc();
   PresentFrame(*r.slots[r.current_slot].list, front, width, height, r.current_slot);
   // The other slot becomes current once its frame has finished; what that
@@ -100,7 +120,9 @@ void EndFrame(uint32_t front_buffer) {
         "%zu textures, %zu surfaces, %zu resolved; video memory %u of %u MB",
         static_cast<uint32_t>(c.frames_ended), static_cast<unsigned long long>(c.draws),
         static_cast<unsigned long long>(c.internal_draws), static_cast<unsigned long long>(c.resolves),
-        static_cast<unsigned long long>(c.skipped), size_t{0}, size_t{0}, size_t{0}, size_t{0}, used, budget);
+        static_cast<unsigned long long>(c.skipped), size_t{0}, size_t{0}, Edram().surfaces.size(),
+        Resolves().by_address.size(), used, budget);
+    if (c.frames_ended % 3000 == 0) LogSkippedDraws();
   }
   g_stats.swap += __rdtsc() - start;
 }

@@ -1,4 +1,4 @@
-#include "gpu/targets/test_support/renderer_fixture.h"
+#include "tests/support/renderer_fixture.h"
 
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/start_renderer.h"
@@ -10,7 +10,7 @@
 #include "tests/support/pm4_stream.h"
 #include "tests/support/shader_archive_writer.h"
 
-namespace targets_test {
+namespace testkit {
 
 void RendererFixture::SetUp() {
   ASSERT_TRUE(CreateVideoDevice());
@@ -42,4 +42,4 @@ std::vector<uint8_t> RendererFixture::Read(gfx::Texture& texture) {
   return testkit::ReadTexels(*gpu_, texture, 0);
 }
 
-}  // namespace targets_test
+}  // namespace testkit

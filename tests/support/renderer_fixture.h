@@ -1,5 +1,5 @@
 // A started renderer on the video device with a fresh register file and no
-// surfaces or resolve targets, for the device tests of this folder.
+// surfaces or resolve targets, for the device tests of resolves and draws.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "gpu/command/gpu_register_file.h"
 #include "tests/support/gpu_readback.h"
 
-namespace targets_test {
+namespace testkit {
 
 class RendererFixture : public ::testing::Test {
  protected:
@@ -24,7 +24,7 @@ class RendererFixture : public ::testing::Test {
   std::vector<uint8_t> Read(gfx::Texture& texture);
 
   std::string archive_;
-  std::unique_ptr<testkit::GpuContext> gpu_;
+  std::unique_ptr<GpuContext> gpu_;
 };
 
-}  // namespace targets_test
+}  // namespace testkit
