@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 
+#include "gpu/bmp_writer.h"
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/edram/edram_registers.h"
 #include "gpu/log_once.h"
@@ -13,6 +15,7 @@
 #include "gpu/shaders/region_fingerprint.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/flush_commands.h"
+#include "gpu/targets/resolve_dump.h"
 #include "runtime/log/log.h"
 
 namespace {
@@ -205,6 +208,45 @@ void ClearAfterResolve(const ResolveState&, EdramSurface* colour, uint32_t contr
   }
 }
 
+// VOSK_DUMPRESOLVE: copies of this size are read back for their picture.
+uint32_t DumpResolveSize() {
+  static const uint32_t size = ParseDumpResolveSize(std::getenv("VOSK_DUMPRESOLVE"));
+  return size;
+}
+
+void QueueDump(ResolveState& s, uint32_t dest_base) {
+  auto it = s.by_address.find(dest_base);
+  if (it == s.by_address.end()) it = s.by_address.find(s.last_colour_resolve);
+  if (it == s.by_address.end()) return;
+  ResolveTarget& t = *it->second;
+  gfx::Device* device = GetRenderDevice();
+  gfx::CommandList* list = FrameList();
+  if (!device || !list) return;
+  const uint32_t bytes = HostFormatBytes(t.host_format);
+  const uint32_t row_length = ((t.width * bytes + 255) & ~255u) / bytes;
+  std::unique_ptr<gfx::Buffer> buffer =
+      device->CreateBuffer(uint64_t{row_length} * t.height * bytes, gfx::HeapKind::Readback);
+  if (!BufferIsValid(buffer.get())) return;
+  list->Barriers(gfx::Stage::Copy, {}, {{t.texture.get(), D3D12_RESOURCE_STATE_COPY_SOURCE}});
+  gfx::Footprint footprint;
+  footprint.format = static_cast<DXGI_FORMAT>(t.host_format);
+  footprint.width = t.width;
+  footprint.height = t.height;
+  footprint.row_pitch = row_length * bytes;
+  list->CopyTextureRegion(gfx::CopyLocation::Of(buffer.get(), footprint), 0, 0, 0,
+                          gfx::CopyLocation::Of(t.texture.get()));
+  list->Barriers(gfx::Stage::Graphics, {}, {{t.texture.get(), kShaderResource}});
+  ResolveDump dump;
+  dump.buffer = std::move(buffer);
+  dump.host_format = t.host_format;
+  dump.width = t.width;
+  dump.height = t.height;
+  dump.row_length = row_length;
+  dump.address = t.address;
+  dump.number = s.resolves_this_frame;
+  s.dumps.push_back(std::move(dump));
+}
+
 }  // namespace
 
 ResolveState& Resolves() {
@@ -346,6 +388,10 @@ void ResolveEdram() {
     if (!depth_source) s.last_colour_resolve = dest_base;
   }
 
+  // 6. Dumps of copies of the wanted size.
+  const uint32_t dump_size = DumpResolveSize();
+  if (dump_size != 0 && command != 3 && source && (dest_pitch & ~0xC000C000u) == dump_size) QueueDump(s, dest_base);
+
   // 7. Every resolve counts, clear-only ones included.
   ++s.resolves_this_frame;
 
@@ -378,6 +424,23 @@ void EndFrameResolves() {
   s.pending.swap(s.pending_previous);
   for (ResolveWriteBack& wb : s.pending) WriteBackResolve(wb);
   s.pending.clear();
+}
+
+void WriteResolveDumps(uint32_t frame) {
+  ResolveState& s = Resolves();
+  for (ResolveDump& d : s.dumps) {
+    const void* texels = d.buffer->MapBuffer();
+    if (!texels) continue;
+    const ResolveDumpPicture picture =
+        DecodeResolveDump(static_cast<const uint8_t*>(texels), d.host_format, d.width, d.height, d.row_length);
+    d.buffer->UnmapBuffer();
+    Log("%s", ResolveDumpLine(d.number, d.address, d.width, d.height, d.host_format, picture).c_str());
+    CreateDirectoryW(L"userdata", nullptr);
+    wchar_t name[96];
+    swprintf(name, 96, L"userdata/resolve_%u_%03u_%08X.bmp", frame, d.number, d.address);
+    WriteBmpFile(name, d.width, d.height, picture.pixels.data());
+  }
+  s.dumps.clear();
 }
 
 gfx::Texture* FrontResolveTexture(uint32_t front_buffer, uint32_t* width, uint32_t* height) {

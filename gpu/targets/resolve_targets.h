@@ -46,6 +46,15 @@ struct RecentWriteBack {
   uint32_t consecutive_frames = 0;
 };
 
+// A target read back for its picture at frame end.
+struct ResolveDump {
+  std::unique_ptr<gfx::Buffer> buffer;
+  HostFormat host_format = HostFormat::Unknown;
+  uint32_t width = 0, height = 0, row_length = 0;
+  uint32_t address = 0;
+  uint32_t number = 0;  // the frame's resolve count at the time
+};
+
 struct ResolveState {
   std::map<ResolveTargetKey, std::unique_ptr<ResolveTarget>> targets;  // owns the targets
   // The target last resolved at each address, in ascending address order so
@@ -62,6 +71,7 @@ struct ResolveState {
   uint32_t next_sequence = 1;
   uint64_t next_rect_sequence = 1;
   uint32_t missing_source_logs = 0;
+  std::vector<ResolveDump> dumps;  // waiting for frame end
 };
 
 ResolveState& Resolves();
@@ -76,6 +86,10 @@ void WriteBackResolve(ResolveWriteBack& write_back);
 // Frame end, after the fence of the previous frame has passed: that frame's
 // delayed write-backs are performed; the frame's resolve count starts again.
 void EndFrameResolves();
+
+// Frame end, after the frame's own fence: each queued dump is logged with its
+// statistics and written as userdata/resolve_<frame>_<number>_<address>.bmp.
+void WriteResolveDumps(uint32_t frame);
 
 // The R8G8B8A8 texture shown for a front buffer: its target, else the last
 // colour resolve's (said once per address); null when there is none.

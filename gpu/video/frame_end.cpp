@@ -13,6 +13,7 @@
 #include "gpu/draw/skip_draw.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/resolve_targets.h"
+#include "gpu/video/frame_capture.h"
 #include "gpu/video/present_frame.h"
 #include "gpu/video/renderer_calls_standin.h"
 #include "gpu/video/renderer_entry.h"
@@ -91,6 +92,7 @@ void EndFrame(uint32_t front_buffer) {
   const uint64_t start = __rdtsc();
   BeginFrameCommands();
   r.frame_number += 1;
+  ReadFrameCaptureSettings();
   const DrawCycles draw_cycles = TakeDrawCycles();
   g_stats.draws += draw_cycles.draws;
   g_stats.resolves += draw_cycles.resolves;
@@ -98,11 +100,15 @@ void EndFrame(uint32_t front_buffer) {
   gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height)
                                        : FrontResolveTexture(front_buffer, &width, &height);
   if (!front) width = height = 0;
+  const bool captured = CaptureFrame(*r.slots[r.current_slot].list, front, width, height, r.frame_number);
   RendererPhase.exchange("present");
   // Any merge ends with the frame; one whose second strip never came is stopped.
   Edram().strips.EndFrame(r.frame_number);
   const uint64_t present_start = __rdtsc();
   PresentFrame(*r.slots[r.current_slot].list, front, width, height, r.current_slot);
+  // Captures and dumps are read once this frame's own commands have run.
+  const bool dumps = !Resolves().dumps.empty();
+  if (captured || dumps) WaitFrameFence(r.current_slot);
   // The other slot becomes current once its frame has finished; what that
   // frame deferred is released.
   SwapFrameSlots();
@@ -111,6 +117,8 @@ void EndFrame(uint32_t front_buffer) {
   g_stats.present_wait += __rdtsc() - present_start;
   Report(NowNs(), __rdtsc());
   ClearFrameCommandsBegun();
+  if (dumps) WriteResolveDumps(r.frame_number);
+  if (captured) SaveCapturedFrame(r.frame_number);
   FrameCounters& c = RunCounters();
   c.frames_ended += 1;
   if (c.frames_ended % 600 == 0) {
