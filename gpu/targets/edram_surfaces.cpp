@@ -1,4 +1,5 @@
 #include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/flush_commands.h"
 
 #include <algorithm>
 
@@ -15,13 +16,6 @@
 namespace {
 
 EdramState* g_state = nullptr;
-
-gfx::CommandList* FrameList() {
-  BeginFrameCommands();
-  RendererState& r = Renderer();
-  gfx::CommandList* list = r.slots[r.current_slot].list.get();
-  return list && list->open() ? list : nullptr;
-}
 
 // The framebuffers name the old textures: all go to the frame's deferred list.
 void DropFramebuffers(EdramState& e) {
@@ -94,7 +88,7 @@ EdramSurface* GetEdramSurface(uint32_t info, bool depth, uint32_t rows) {
 }
 
 void BindRenderTargets(EdramSurface* colour, EdramSurface* depth) {
-  gfx::CommandList* list = FrameList();
+  gfx::CommandList* list = FrameCommandList();
   gfx::Device* device = GetRenderDevice();
   if (!list || !device) return;
   gfx::Texture* c = colour ? colour->texture.get() : nullptr;
@@ -129,7 +123,7 @@ EdramSurface* BindEdramSurface(uint32_t info, bool depth) {
   const uint32_t top = s->fresh ? 0 : e.strips.strip_height();
   s->fresh = false;
   BindRenderTargets(depth ? nullptr : s, depth ? s : nullptr);
-  gfx::CommandList* list = FrameList();
+  gfx::CommandList* list = FrameCommandList();
   if (!list || top >= s->height) return s;
   const gfx::Rect rect = RowsRect(*s, top, s->height);
   if (depth) {
@@ -151,7 +145,7 @@ void ClearEdram(const EdramClear& c) {
     EdramRowRange rows;
     const uint32_t min_top = InScene(e, s.key) ? e.strips.strip_height() : 0;
     if (!EdramClearRows(tiles, geometry, min_top, rows)) continue;
-    gfx::CommandList* list = FrameList();
+    gfx::CommandList* list = FrameCommandList();
     if (!list) return;
     const gfx::Rect rect = RowsRect(s, rows.top, rows.bottom);
     if (s.depth) {

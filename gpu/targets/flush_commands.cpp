@@ -2,9 +2,17 @@
 
 #include <memory>
 
+#include "gpu/renderer/frame_slots.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/video_device.h"
 #include "gpu/targets/edram_surfaces.h"
+
+gfx::CommandList* FrameCommandList() {
+  BeginFrameCommands();
+  RendererState& r = Renderer();
+  gfx::CommandList* list = r.slots[r.current_slot].list.get();
+  return list && list->open() ? list : nullptr;
+}
 
 void FlushCommands() {
   RendererState& r = Renderer();

@@ -4,5 +4,11 @@
 // synchronous resolve write-backs). "gpu" thread only.
 #pragma once
 
+#include "gpu/gfx/command_list.h"
+
+// The frame's command list, opened (with the layout and sets bound) when the
+// frame has no commands yet; null before the renderer's start.
+gfx::CommandList* FrameCommandList();
+
 // Does nothing when the frame's list is not open.
 void FlushCommands();

@@ -28,13 +28,6 @@ constexpr D3D12_RESOURCE_STATES kShaderResource = static_cast<D3D12_RESOURCE_STA
 constexpr size_t kReadbackPoolLimit = 17;
 constexpr size_t kRecentWriteBackLimit = 12;
 
-gfx::CommandList* FrameList() {
-  BeginFrameCommands();
-  RendererState& r = Renderer();
-  gfx::CommandList* list = r.slots[r.current_slot].list.get();
-  return list && list->open() ? list : nullptr;
-}
-
 struct Window {
   int32_t offset_x = 0, offset_y = 0;
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // scissor
@@ -120,7 +113,7 @@ void WriteBack(ResolveState& s, ResolveTarget& t, uint32_t x, uint32_t y,
                uint32_t width, uint32_t height, uint32_t dest_info) {
   const uint32_t row_length = ReadbackRowLength(width);
   std::unique_ptr<gfx::Buffer> buffer = TakeReadbackBuffer(s, uint64_t{row_length} * height * 4);
-  gfx::CommandList* list = FrameList();
+  gfx::CommandList* list = FrameCommandList();
   if (!buffer || !list) return;
   list->Barriers(gfx::Stage::Copy, {}, {{t.texture.get(), D3D12_RESOURCE_STATE_COPY_SOURCE}});
   gfx::Footprint footprint;
@@ -183,7 +176,7 @@ void ClearAfterResolve(const ResolveState&, EdramSurface* colour, uint32_t contr
         if (r.right <= r.left || r.bottom <= r.top) continue;
         BindRenderTargets(&s, nullptr);
         const ClearColour value = ConvertClearValue(packed, s.edram_format);
-        if (gfx::CommandList* list = FrameList()) list->ClearColor(0, value.data(), &r, 1);
+        if (gfx::CommandList* list = FrameCommandList()) list->ClearColor(0, value.data(), &r, 1);
       }
     }
   }
@@ -198,7 +191,7 @@ void ClearAfterResolve(const ResolveState&, EdramSurface* colour, uint32_t contr
     const float depth = static_cast<float>(value >> 8) / 16777215.0f;
     const uint32_t stencil = value & 0xFF;
     if (r.right > r.left && r.bottom > r.top) {
-      if (gfx::CommandList* list = FrameList())
+      if (gfx::CommandList* list = FrameCommandList())
         list->ClearDepth(true, depth, true, static_cast<uint8_t>(stencil), &r, 1);
     }
     if (r.top == 0) {
@@ -220,7 +213,7 @@ void QueueDump(ResolveState& s, uint32_t dest_base) {
   if (it == s.by_address.end()) return;
   ResolveTarget& t = *it->second;
   gfx::Device* device = GetRenderDevice();
-  gfx::CommandList* list = FrameList();
+  gfx::CommandList* list = FrameCommandList();
   if (!device || !list) return;
   const uint32_t bytes = HostFormatBytes(t.host_format);
   const uint32_t row_length = ((t.width * bytes + 255) & ~255u) / bytes;
@@ -352,7 +345,7 @@ void ResolveEdram() {
       if (dy < 0) { sy -= dy; dy = 0; }
       const int32_t extent_w = std::min(static_cast<int32_t>(t.width) - dx, src_right - src_left);
       const int32_t extent_h = std::min(static_cast<int32_t>(t.height) - dy, src_bottom - src_top);
-      gfx::CommandList* list = FrameList();
+      gfx::CommandList* list = FrameCommandList();
       if (extent_w > 0 && extent_h > 0 && list) {
         if (depth_source) {
           LogOncePerKey(0xD3E7000000000000ull ^ t.address, "host render: depth resolve at %08X not copied yet",
