@@ -3,6 +3,7 @@
 #include "gpu/targets/edram_surfaces.h"
 
 #include "gpu/edram/edram_registers.h"
+#include "gpu/renderer/renderer_state.h"
 #include "tests/support/renderer_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -119,6 +120,72 @@ TEST_F(EdramSurfaces, DepthClearsStoreTheirValuesWhenTheyStartAtRowZero) {
   ClearEdram(c);
   EXPECT_EQ(d->clear_depth, 0.5f);
   EXPECT_EQ(d->clear_stencil, 7u) << "stencil not cleared";
+}
+
+}  // namespace
+
+namespace {
+
+// A scene drawn in two strips of 360 rows: the second strip (window offset
+// -360) in frame 1 makes the first strip of frame 2 start a merge over 720 rows.
+class MergedScene : public EdramSurfaces {
+ protected:
+  static void Strip(int32_t offset_y, uint32_t top, uint32_t bottom) {
+    Reg(PA_SC_WINDOW_OFFSET, (static_cast<uint32_t>(offset_y) & 0x7FFF) << 16);
+    Reg(PA_SC_WINDOW_SCISSOR_TL, top << 16);
+    Reg(PA_SC_WINDOW_SCISSOR_BR, 1280 | bottom << 16);
+    Reg(PA_SU_SC_MODE_CNTL, 0x10000);
+  }
+  void StartMerge() {
+    Renderer().frame_number = 1;
+    Strip(-360, 360, 720);
+    EXPECT_EQ(MergeStrip(0x1111), kStripDrawNormally);
+    Renderer().frame_number = 2;
+    Strip(0, 0, 360);
+    ASSERT_EQ(MergeStrip(0x2222), kStripDrawMerged);
+    ASSERT_TRUE(Edram().strips.active());
+  }
+};
+
+TEST_F(MergedScene, FirstBindClearsAFreshSurfaceWholeAndAKnownOneBelowTheFirstStrip) {
+  StartMerge();
+  EdramSurface* s = BindEdramSurface(0, false);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->height, 720u) << "the scene's height";
+  EXPECT_FALSE(s->fresh);
+  EXPECT_EQ(testkit::TexelAt(Read(*s->texture), 1280, 0, 700), 0u) << "cleared to its stored colour (0)";
+  // Cleared red (below the first strip, as the merge keeps clears), then bound
+  // again in the same scene: not cleared again.
+  Fill(*s, {1, 0, 0, 1});
+  EXPECT_EQ(BindEdramSurface(0, false), s);
+  EXPECT_EQ(testkit::TexelAt(Read(*s->texture), 1280, 0, 700), 0xFF0000FFu);
+
+  // In the next merge the known surface is cleared only below the first strip.
+  s->clear_colour = {0, 1, 0, 1};
+  Strip(-360, 360, 720);  // the second strip of frame 2
+  EXPECT_EQ(MergeStrip(0x1111), kStripDrawMerged);
+  Edram().strips.EndFrame(2);
+  Renderer().frame_number = 3;
+  Strip(-360, 360, 720);
+  MergeStrip(0x1111);
+  Renderer().frame_number = 4;
+  Strip(0, 0, 360);
+  ASSERT_EQ(MergeStrip(0x2222), kStripDrawMerged);
+  ASSERT_EQ(BindEdramSurface(0, false), s);
+  const std::vector<uint8_t> texels = Read(*s->texture);
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 0, 359), 0u) << "the first strip's rows are kept";
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 0, 360), 0xFF00FF00u);
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 0, 719), 0xFF00FF00u);
+}
+
+TEST_F(MergedScene, ClearsOfASceneSurfaceStayBelowTheFirstStrip) {
+  StartMerge();
+  EdramSurface* s = BindEdramSurface(0, false);
+  ASSERT_NE(s, nullptr);
+  Fill(*s, {0, 0, 1, 1});
+  const std::vector<uint8_t> texels = Read(*s->texture);
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 0, 0), 0u);
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 0, 360), 0xFFFF0000u);
 }
 
 }  // namespace
