@@ -290,6 +290,28 @@ void ResolveEdram() {
         regs.surface_info, dest_base, dest_pitch);
   }
 
+  // 4. A 2_10_10_10 surface drawn through a newer 2_10_10_10_FLOAT surface at
+  // its place takes that surface's draw stamp. (The re-encoding of the float
+  // surface's texels comes with the shader translations.)
+  if (command != 3 && colour_source && colour_source->edram_format == 2) {
+    EdramSurface* newer = nullptr;
+    for (auto& entry : e.surfaces) {
+      EdramSurface& f = *entry.second;
+      if (f.texture && !f.depth && f.edram_format == 3 && f.base_tile == colour_source->base_tile &&
+          f.width == colour_source->width && f.draw_stamp > colour_source->draw_stamp &&
+          (!newer || f.draw_stamp > newer->draw_stamp))
+        newer = &f;
+    }
+    if (newer) {
+      colour_source->draw_stamp = newer->draw_stamp;
+    } else if (s.missing_float_logs < 4) {
+      ++s.missing_float_logs;
+      Log("host render: 2_10_10_10 resolve at %08X found no 2_10_10_10_FLOAT source (if the 3D looks flat, that is "
+          "why)",
+          colour_source->base_tile);
+    }
+  }
+
   // 5. Copy.
   if (command != 3 && source) {
     const GuestPhysicalMemory memory;

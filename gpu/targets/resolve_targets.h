@@ -71,6 +71,7 @@ struct ResolveState {
   uint32_t next_sequence = 1;
   uint64_t next_rect_sequence = 1;
   uint32_t missing_source_logs = 0;
+  uint32_t missing_float_logs = 0;
   std::vector<ResolveDump> dumps;  // waiting for frame end
 };
 

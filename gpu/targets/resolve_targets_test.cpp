@@ -268,4 +268,22 @@ TEST_F(Resolve, DepthSourceMakesAFloatTargetAndSaysTheCopyIsMissing) {
   EXPECT_EQ(Resolves().last_colour_resolve, 0u);
 }
 
+TEST_F(Resolve, TenBitResolveTakesTheDrawStampOfANewerFloatSurface) {
+  Reg(RB_COLOR_INFO, 2u << 16);
+  EdramSurface* ten = GetEdramSurface(2u << 16, false, 720);
+  EdramSurface* flt = GetEdramSurface(3u << 16, false, 720);
+  ASSERT_TRUE(ten && flt && ten != flt);
+  const pm4test::PhysicalBlock block = Block(64 * 64 * 4, 0);
+  Scissor(0, 0, 64, 64);
+  testkit::LogCapture log;
+  Copy(block.physical, 64, 64);
+  EXPECT_EQ(log.Count("host render: 2_10_10_10 resolve at 00000000 found no 2_10_10_10_FLOAT source"), 1u);
+  flt->draw_stamp = 7;
+  Copy(block.physical, 64, 64);
+  EXPECT_EQ(ten->draw_stamp, 7u);
+  EXPECT_EQ(log.Count("found no 2_10_10_10_FLOAT source"), 1u);
+  for (int i = 0; i < 6; ++i) Copy(block.physical, 64, 64);  // stamps equal: not newer
+  EXPECT_EQ(log.Count("found no 2_10_10_10_FLOAT source"), 4u) << "said 4 times at most";
+}
+
 }  // namespace
