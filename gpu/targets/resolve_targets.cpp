@@ -435,7 +435,6 @@ void WriteBackResolve(ResolveWriteBack& wb) {
 void EndFrameResolves() {
   ResolveState& s = Resolves();
   s.resolves_this_frame = 0;
-  s.recent.clear();
   s.pending.swap(s.pending_previous);
   for (ResolveWriteBack& wb : s.pending) WriteBackResolve(wb);
   s.pending.clear();

@@ -63,7 +63,7 @@ struct ResolveState {
   std::vector<std::unique_ptr<gfx::Buffer>> readback_pool;  // in return order
   std::vector<ResolveWriteBack> pending;           // this frame's delayed write-backs
   std::vector<ResolveWriteBack> pending_previous;  // the previous frame's
-  std::vector<RecentWriteBack> recent;             // at most 12 a frame
+  std::vector<RecentWriteBack> recent;             // at most 12 since the last report
   uint32_t resolves_this_frame = 0;
   uint64_t resolves_total = 0;
   uint32_t synchronous_write_backs = 0;

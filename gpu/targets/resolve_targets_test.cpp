@@ -106,6 +106,9 @@ TEST_F(Resolve, SmallResolveIsWrittenBackTiledAndSwapped) {
     return std::string(text);
   }()), 1u);
   EXPECT_EQ(Resolves().synchronous_write_backs, 1u);
+  ASSERT_EQ(Resolves().recent.size(), 1u);
+  EXPECT_EQ(Resolves().recent[0].address, block.physical);
+  EXPECT_EQ(Resolves().recent[0].size, 64u << 16 | 64);
   EXPECT_EQ(GuestWord(block, 0), GpuEndianSwap(kBlueish, 2));
   EXPECT_EQ(GuestWord(block, 16), GpuEndianSwap(kBlueish, 2));
   EXPECT_EQ(GuestWord(block, 64), GpuEndianSwap(kBlueish, 2));

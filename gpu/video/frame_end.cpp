@@ -75,6 +75,7 @@ void Report(int64_t now, uint64_t cycles_now) {
   }
   Edram().strips.ReportAndResetCounters();
   resolves.synchronous_write_backs = 0;
+  resolves.recent.clear();
   const int64_t keep_ns = now;
   s = FrameStatistics{};
   s.last_report_ns = keep_ns;
