@@ -2,14 +2,22 @@
 
 #include <x86intrin.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "gpu/renderer/frame_slots.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/video_device.h"
+#include "gpu/draw/execute_draw.h"
+#include "gpu/draw/skip_draw.h"
+#include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/resolve_targets.h"
+#include "gpu/video/frame_capture.h"
 #include "gpu/video/present_frame.h"
 #include "gpu/video/renderer_calls_standin.h"
 #include "gpu/video/renderer_entry.h"
+#include "gpu/video/video_objects.h"
 #include "runtime/kernel/time/guest_time.h"
 #include "runtime/log/log.h"
 
@@ -27,6 +35,9 @@ struct FrameStatistics {
   uint64_t last_report_cycles = 0;
 };
 FrameStatistics g_stats;
+
+// Write-backs ask the device start's own check whether the device is gone.
+const bool g_removed_check_set = (SetDeviceRemovedCheck(&CheckDeviceRemoved), true);
 
 int64_t ReportPeriodNs() {
   static const int64_t period = std::getenv("VOSK_PROFILE") != nullptr ? 1000000000LL : 30000000000LL;
@@ -50,6 +61,21 @@ void Report(int64_t now, uint64_t cycles_now) {
       s.frames / seconds, s.draw_count / seconds, ms(s.draws), ms(s.indices), ms(s.vertex_upload),
       s.vertex_bytes / 1048576.0 / seconds, ms(s.textures), ms(s.texture_hashing), ms(s.texture_uploads),
       ms(s.constants), ms(s.recording), ms(s.resolves), ms(s.swap), ms(s.present_wait));
+  ResolveState& resolves = Resolves();
+  if (resolves.synchronous_write_backs != 0) {
+    std::string list;
+    char entry[96];
+    for (const RecentWriteBack& r : resolves.recent) {
+      std::snprintf(entry, sizeof entry, " %08X %ux%u streak %u run %u;", r.address, r.size >> 16, r.size & 0xFFFF,
+                    r.uses, r.consecutive_frames);
+      list += entry;
+    }
+    Log("host render: waited for %u resolves to write to guest memory:%s", resolves.synchronous_write_backs,
+        list.c_str());
+  }
+  Edram().strips.ReportAndResetCounters();
+  resolves.synchronous_write_backs = 0;
+  resolves.recent.clear();
   const int64_t keep_ns = now;
   s = FrameStatistics{};
   s.last_report_ns = keep_ns;
@@ -59,10 +85,6 @@ void Report(int64_t now, uint64_t cycles_now) {
 
 void SetFrontTextureSource(FrontTextureSource source) { g_front_source = source; }
 
-FrameCounters& RunCounters() {
-  static FrameCounters counters;
-  return counters;
-}
 
 void EndFrame(uint32_t front_buffer) {
   RecordFrameEnd(front_buffer);
@@ -71,18 +93,33 @@ void EndFrame(uint32_t front_buffer) {
   const uint64_t start = __rdtsc();
   BeginFrameCommands();
   r.frame_number += 1;
+  ReadFrameCaptureSettings();
+  const DrawCycles draw_cycles = TakeDrawCycles();
+  g_stats.draws += draw_cycles.draws;
+  g_stats.resolves += draw_cycles.resolves;
   uint32_t width = 0, height = 0;
-  gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height) : nullptr;
+  gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height)
+                                       : FrontResolveTexture(front_buffer, &width, &height);
   if (!front) width = height = 0;
+  const bool captured = CaptureFrame(*r.slots[r.current_slot].list, front, width, height, r.frame_number);
   RendererPhase.exchange("present");
+  // Any merge ends with the frame; one whose second strip never came is stopped.
+  Edram().strips.EndFrame(r.frame_number);
   const uint64_t present_start = __rdtsc();
   PresentFrame(*r.slots[r.current_slot].list, front, width, height, r.current_slot);
+  // Captures and dumps are read once this frame's own commands have run.
+  const bool dumps = !Resolves().dumps.empty();
+  if (captured || dumps) WaitFrameFence(r.current_slot);
   // The other slot becomes current once its frame has finished; what that
   // frame deferred is released.
   SwapFrameSlots();
+  // The write-backs recorded in the frame whose fence was just waited for.
+  EndFrameResolves();
   g_stats.present_wait += __rdtsc() - present_start;
   Report(NowNs(), __rdtsc());
   ClearFrameCommandsBegun();
+  if (dumps) WriteResolveDumps(r.frame_number);
+  if (captured) SaveCapturedFrame(r.frame_number);
   FrameCounters& c = RunCounters();
   c.frames_ended += 1;
   if (c.frames_ended % 600 == 0) {
@@ -92,7 +129,9 @@ void EndFrame(uint32_t front_buffer) {
         "%zu textures, %zu surfaces, %zu resolved; video memory %u of %u MB",
         static_cast<uint32_t>(c.frames_ended), static_cast<unsigned long long>(c.draws),
         static_cast<unsigned long long>(c.internal_draws), static_cast<unsigned long long>(c.resolves),
-        static_cast<unsigned long long>(c.skipped), size_t{0}, size_t{0}, size_t{0}, size_t{0}, used, budget);
+        static_cast<unsigned long long>(c.skipped), size_t{0}, size_t{0}, Edram().surfaces.size(),
+        Resolves().by_address.size(), used, budget);
+    if (c.frames_ended % 3000 == 0) LogSkippedDraws();
   }
   g_stats.swap += __rdtsc() - start;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "gpu/draw/active_shaders.h"
+#include "gpu/draw/execute_draw.h"
 #include "gpu/video/renderer_entry.h"
 
 namespace {
@@ -25,6 +27,7 @@ void ExecuteDraw(const DrawPacket& packet) {
   Keep(Record().draws, packet, 256);
   ++Record().draw_count;
   ReleaseSRWLockExclusive(&g_lock);
+  RunDraw(packet);
 }
 
 void LoadShader(uint32_t type, const uint32_t* words, uint32_t count) {
@@ -32,6 +35,7 @@ void LoadShader(uint32_t type, const uint32_t* words, uint32_t count) {
   Keep(Record().shaders, RecordedShaderLoad{type, std::vector<uint32_t>(words, words + count)}, 64);
   ++Record().shader_count;
   ReleaseSRWLockExclusive(&g_lock);
+  SelectShader(type, words, count);
 }
 
 void RecordFrameEnd(uint32_t front_buffer) {

@@ -1,6 +1,6 @@
-// Until the device-backed renderer draws, its draw and shader-load entry
-// points only record what they were given; EndFrame records each frame end
-// before it runs. Tests read the record.
+// The renderer's draw and shader-load entry points record what they were
+// given before they run the draw (gpu/draw) or select the shader; EndFrame
+// records each frame end before it runs. Tests read the record.
 #pragma once
 #include <cstdint>
 #include <vector>

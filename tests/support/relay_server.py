@@ -9,9 +9,7 @@ it listens, and quits by itself after --idle seconds without a request.
 
 Request and answer bodies are text lines "name: value". POST /report keeps
 the report (201) and POST /online answers "online" with no counts; a test
-scripts other answers for them with faults.
-Request and answer bodies are text lines "name: value", except on the cloud
-paths: "GET /cloud" lists the account's cloud saves ("cloud N" and one line
+scripts other answers for them with faults. On the cloud paths: "GET /cloud" lists the account's cloud saves ("cloud N" and one line
 "save HASH SIZE TIME KEY" per key, "-" for a deleted one) and /cloud/save
 puts (201; 409 when X-Base isn't the current hash, or "-" for none; 413 over
 8 MiB; 507 past the quota), gets (200, 404) and deletes (200 leaving a

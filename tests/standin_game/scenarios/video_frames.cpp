@@ -9,31 +9,11 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "runtime/memory/guest_bytes.h"
-#include "tests/standin_game/standin.h"
+#include "tests/standin_game/scenarios/video_setup.h"
 
 namespace {
-constexpr uint32_t kFakeDevice = 0x4D000010;
-constexpr uint32_t kRingBytes = 0x10000;  // VdInitializeRingBuffer takes log2(bytes) - 3
-constexpr uint32_t kPacketWords = 64;     // a SWAP packet with its body
-// The GPU register page: CP_RB_RPTR and CP_RB_WPTR.
-constexpr uint32_t kReadPointer = 0x7FC80710;
-constexpr uint32_t kWritePointer = 0x7FC80714;
-
-uint64_t Import(PPCContext& ctx, uint8_t* base, const char* name, std::initializer_list<uint64_t> args) {
-  uint64_t* regs[] = {&ctx.r3, &ctx.r4, &ctx.r5, &ctx.r6, &ctx.r7, &ctx.r8};
-  int i = 0;
-  for (uint64_t a : args) *regs[i++] = a;
-  standin::CallImport(ctx, base, name);
-  return ctx.r3;
-}
-
-uint32_t DeviceEntry() {
-  for (const binding_list::HookRow& hook : binding_list::kHooks) {
-    if (hook.guest == 0x880A71E0 || hook.guest == 0x82380510) return hook.guest;
-  }
-  return 0;
-}
+using namespace standin_video;
+constexpr uint32_t kPacketWords = 64;  // a SWAP packet with its body
 
 int EnvNumber(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -42,18 +22,14 @@ int EnvNumber(const char* name, int fallback) {
 }  // namespace
 
 STANDIN_SCENARIO(video_frames) {
-  const uint32_t device_word = static_cast<uint32_t>(ctx.r1) - 0x1000;  // below the stack pointer
-  StoreBE32(base + device_word, kFakeDevice);
-  ctx.r8 = device_word;
-  standin::CallHooked(ctx, base, DeviceEntry());
+  CreateDevice(ctx, base);
 
-  const uint32_t ring = static_cast<uint32_t>(
-      Import(ctx, base, "MmAllocatePhysicalMemoryEx", {0, kRingBytes, 4, 0, 0xFFFFFFFF, 0x1000}));
+  const uint32_t ring = AllocPhysical(ctx, base, kRingBytes);
   if (ring == 0) {
     ctx.r3 = 0xBAD00001;
     return;
   }
-  const uint32_t physical = static_cast<uint32_t>(Import(ctx, base, "MmGetPhysicalAddress", {ring}));
+  const uint32_t physical = PhysicalOf(ctx, base, ring);
   Import(ctx, base, "VdInitializeRingBuffer", {physical, 13});
 
   const int frames = EnvNumber("GV_STANDIN_FRAMES", 120);

@@ -1,0 +1,6 @@
+#include "gpu/draw/draw_counters.h"
+
+FrameCounters& RunCounters() {
+  static FrameCounters counters;
+  return counters;
+}

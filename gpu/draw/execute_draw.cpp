@@ -1,0 +1,49 @@
+#include "gpu/draw/execute_draw.h"
+
+#include <x86intrin.h>
+
+#include "gpu/command/gpu_register_file.h"
+#include "gpu/draw/active_shaders.h"
+#include "gpu/draw/draw_counters.h"
+#include "gpu/draw/internal_draw.h"
+#include "gpu/draw/skip_draw.h"
+#include "gpu/renderer/frame_slots.h"
+#include "gpu/renderer/renderer_state.h"
+#include "gpu/renderer/video_device.h"
+#include "gpu/targets/resolve_targets.h"
+
+namespace {
+constexpr uint32_t RB_MODECONTROL = 0x2208;
+DrawCycles g_cycles;
+}  // namespace
+
+DrawCycles TakeDrawCycles() {
+  const DrawCycles taken = g_cycles;
+  g_cycles = DrawCycles{};
+  return taken;
+}
+
+void RunDraw(const DrawPacket& p) {
+  RendererPhase.exchange("draw");
+  ++RunCounters().draws;
+  const uint64_t start = __rdtsc();
+  if (RendererReady() && p.index_count != 0) {
+    const uint32_t mode = GpuRegisterFile::Read(RB_MODECONTROL) & 7;
+    if (mode == 6) {
+      BeginFrameCommands();
+      const uint64_t resolve_start = __rdtsc();
+      ResolveEdram();
+      ++RunCounters().resolves;
+      g_cycles.resolves += __rdtsc() - resolve_start;
+    } else if (mode != 4 && mode != 5) {
+      SkipDraw(kSkipEdramMode);
+    } else if (!ActiveShaders().vertex || !ActiveShaders().pixel) {
+      RunInternalDraw(p, mode);
+    } else {
+      // The game's own shaders draw once their translations are bound.
+      SkipDraw(kSkipNoTranslation);
+    }
+  }
+  g_cycles.draws += __rdtsc() - start;
+  RendererPhase.exchange("command processor");
+}

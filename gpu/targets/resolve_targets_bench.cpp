@@ -1,0 +1,148 @@
+// A 256x256 resolve with its synchronous write-back (the copy into a
+// readback buffer, the flush and its fence wait, the map and the tiled,
+// swapped scatter into guest memory) through ResolveEdram, against the same
+// copy, fence wait, map and scatter issued directly through Direct3D 12, and
+// against memcpy of the same bytes, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gpu/command/gpu_register_file.h"
+#include "gpu/edram/edram_registers.h"
+#include "gpu/edram/resolve_writeback.h"
+#include "gpu/renderer/renderer_state.h"
+#include "gpu/renderer/start_renderer.h"
+#include "gpu/renderer/video_device.h"
+#include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/flush_commands.h"
+#include "gpu/targets/resolve_targets.h"
+#include "runtime/binding/shader_archive.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/startup_steps.h"
+#include "tests/support/pm4_stream.h"
+#include "tests/support/shader_archive_writer.h"
+
+namespace {
+
+constexpr uint32_t kSize = 256;
+constexpr uint32_t kBytes = kSize * kSize * 4;
+
+pm4test::PhysicalBlock g_block;
+
+bool Started() {
+  static const bool started = [] {
+    pm4test::FreshGpuState();
+    static std::string archive = testkit::MakeShaderArchive({});
+    ShaderArchive views;
+    if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return false;
+    SetShaderArchive(views);
+    if (!CreateVideoDevice()) return false;
+    StartRenderer();
+    if (!RendererReady()) return false;
+    g_block = pm4test::AllocPhysical(kBytes);
+    GpuRegisterFile::Store(RB_SURFACE_INFO, 1280);
+    GpuRegisterFile::Store(RB_COLOR_INFO, 0);
+    GpuRegisterFile::Store(PA_SC_WINDOW_SCISSOR_TL, 0);
+    GpuRegisterFile::Store(PA_SC_WINDOW_SCISSOR_BR, kSize | kSize << 16);
+    GpuRegisterFile::Store(RB_COPY_CONTROL, 0);
+    GpuRegisterFile::Store(RB_COPY_DEST_BASE, g_block.physical);
+    GpuRegisterFile::Store(RB_COPY_DEST_PITCH, kSize | kSize << 16);
+    GpuRegisterFile::Store(RB_COPY_DEST_INFO, 6u << 7 | 2);
+    return GetEdramSurface(0, false, 720) != nullptr;
+  }();
+  return started;
+}
+
+void BM_ResolveWriteBack256(benchmark::State& state) {
+  if (!Started()) return state.SkipWithError("no renderer");
+  // Resolves within one frame keep their write-back (the run of frames does not grow).
+  for (auto _ : state) ResolveEdram();
+  FlushCommands();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_ResolveWriteBack256)->UseRealTime();
+
+void BM_DirectWriteBack256(benchmark::State& state) {
+  if (!Started()) return state.SkipWithError("no renderer");
+  FlushCommands();
+  ResolveTarget* target = Resolves().by_address.count(g_block.physical) ? Resolves().by_address[g_block.physical]
+                                                                         : nullptr;
+  if (!target) {
+    ResolveEdram();
+    FlushCommands();
+    target = Resolves().by_address[g_block.physical];
+  }
+  ID3D12Device* device = GetRenderDevice()->native();
+  ID3D12CommandQueue* queue = GetCommandQueue()->native();
+  gfx::ComRef<ID3D12CommandAllocator> allocator;
+  gfx::ComRef<ID3D12GraphicsCommandList> list;
+  gfx::ComRef<ID3D12Fence> fence;
+  gfx::ComRef<ID3D12Resource> readback;
+  device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator));
+  device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr, IID_PPV_ARGS(&list));
+  list->Close();
+  device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence));
+  D3D12_HEAP_PROPERTIES heap{};
+  heap.Type = D3D12_HEAP_TYPE_READBACK;
+  D3D12_RESOURCE_DESC desc{};
+  desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
+  desc.Width = kBytes;
+  desc.Height = desc.DepthOrArraySize = desc.MipLevels = 1;
+  desc.SampleDesc.Count = 1;
+  desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
+  device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COPY_DEST, nullptr,
+                                  IID_PPV_ARGS(&readback));
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ID3D12Resource* texture = target->texture->native();
+  const D3D12_RESOURCE_STATES resting = target->texture->layout();
+  uint8_t* dest = GuestToHost(g_block.guest);
+  ResolveScatter scatter{kSize, kBytes, 0, 0, kSize, kSize, kSize, 6u << 7 | 2};
+  uint64_t value = 0;
+  for (auto _ : state) {
+    allocator->Reset();
+    list->Reset(allocator.Get(), nullptr);
+    D3D12_RESOURCE_BARRIER b{};
+    b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+    b.Transition.pResource = texture;
+    b.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
+    b.Transition.StateBefore = resting;
+    b.Transition.StateAfter = D3D12_RESOURCE_STATE_COPY_SOURCE;
+    list->ResourceBarrier(1, &b);
+    D3D12_TEXTURE_COPY_LOCATION to{}, from{};
+    to.pResource = readback.Get();
+    to.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+    to.PlacedFootprint.Footprint = {DXGI_FORMAT_R8G8B8A8_UNORM, kSize, kSize, 1, kSize * 4};
+    from.pResource = texture;
+    from.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
+    list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    std::swap(b.Transition.StateBefore, b.Transition.StateAfter);
+    list->ResourceBarrier(1, &b);
+    list->Close();
+    ID3D12CommandList* lists[] = {list.Get()};
+    queue->ExecuteCommandLists(1, lists);
+    queue->Signal(fence.Get(), ++value);
+    fence->SetEventOnCompletion(value, event);
+    WaitForSingleObject(event, INFINITE);
+    void* mapped = nullptr;
+    readback->Map(0, nullptr, &mapped);
+    ScatterResolveTexels(static_cast<const uint8_t*>(mapped), dest, scatter);
+    readback->Unmap(0, nullptr);
+  }
+  CloseHandle(event);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_DirectWriteBack256)->UseRealTime();
+
+void BM_Memcpy256(benchmark::State& state) {
+  std::vector<uint8_t> src(kBytes, 1), dst(kBytes);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), kBytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_Memcpy256);
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include "tests/support/renderer_fixture.h"
+
+#include "gpu/renderer/renderer_state.h"
+#include "gpu/renderer/start_renderer.h"
+#include "gpu/renderer/video_device.h"
+#include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/flush_commands.h"
+#include "gpu/targets/resolve_targets.h"
+#include "runtime/binding/shader_archive.h"
+#include "tests/support/pm4_stream.h"
+#include "tests/support/shader_archive_writer.h"
+
+namespace testkit {
+
+void RendererFixture::SetUp() {
+  ASSERT_TRUE(CreateVideoDevice());
+  ResetRendererForTests();
+  ResetResolvesForTests();
+  ResetEdramForTests();
+  pm4test::FreshGpuState();
+  gpu_ = testkit::GpuContextOn(GetRenderDevice(), GetCommandQueue());
+  archive_ = testkit::MakeShaderArchive({});
+  ShaderArchive views;
+  ASSERT_TRUE(CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive_.data()), archive_.size(), &views));
+  SetShaderArchive(views);
+  StartRenderer();
+  ASSERT_TRUE(RendererReady());
+}
+
+void RendererFixture::TearDown() {
+  Flush();
+  ResetResolvesForTests();
+  ResetEdramForTests();
+  ResetRendererForTests();
+  SetShaderArchive(ShaderArchive{});
+}
+
+void RendererFixture::Flush() { FlushCommands(); }
+
+std::vector<uint8_t> RendererFixture::Read(gfx::Texture& texture) {
+  Flush();
+  return testkit::ReadTexels(*gpu_, texture, 0);
+}
+
+}  // namespace testkit
