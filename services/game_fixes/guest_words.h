@@ -4,12 +4,16 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/memory/committed_pages.h"
 #include "runtime/memory/guest_bytes.h"
 #include "runtime/memory/guest_memory.h"
 
 namespace fixes {
 
-inline bool Committed(uint32_t address, uint32_t size) { return GuestRangeCommitted(address, size); }
+// The page bitmap answers the common case; the system is asked otherwise.
+inline bool Committed(uint64_t address, uint64_t size) {
+  return PagesMarkedCommitted(address, size) || GuestRangeCommitted(address, size);
+}
 
 inline bool Read32(uint32_t address, uint32_t& value) {
   if (!Committed(address, 4)) return false;
