@@ -1,6 +1,7 @@
 #include "launcher/service/anonymize.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -22,20 +23,51 @@ constexpr size_t kShortest = 3;
 
 }  // namespace
 
+// Finds the needle's first byte in both cases with memchr and compares the
+// rest in place: no lower-case copy of the text, and no new text at all when
+// the needle isn't there.
 void ReplaceIgnoringCase(std::string& text, const std::string& needle, const std::string& replacement) {
-  if (needle.empty()) return;
-  const std::string lower_text = LowerAscii(text);
+  if (needle.empty() || needle.size() > text.size()) return;
   const std::string lower_needle = LowerAscii(needle);
+  const char first_lower = lower_needle[0];
+  const char first_upper = (first_lower >= 'a' && first_lower <= 'z') ? static_cast<char>(first_lower - 'a' + 'A')
+                                                                      : first_lower;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* const last_start = end - needle.size();
+  auto find_first = [&](const char* from, char c) -> const char* {
+    if (from > last_start) return nullptr;
+    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(last_start - from) + 1));
+  };
+  auto rest_matches = [&](const char* at) {
+    for (size_t i = 1; i < lower_needle.size(); ++i) {
+      char c = at[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != lower_needle[i]) return false;
+    }
+    return true;
+  };
   std::string out;
-  size_t pos = 0;
-  for (;;) {
-    const size_t hit = lower_text.find(lower_needle, pos);
-    if (hit == std::string::npos) break;
-    out.append(text, pos, hit - pos);
-    out += replacement;
-    pos = hit + needle.size();
+  bool replaced = false;
+  const char* copied = begin;  // text before this is in out already
+  const char* next_lower = find_first(begin, first_lower);
+  const char* next_upper = first_upper == first_lower ? nullptr : find_first(begin, first_upper);
+  while (next_lower || next_upper) {
+    const char* hit = !next_upper ? next_lower : !next_lower ? next_upper : std::min(next_lower, next_upper);
+    const char* resume = hit + 1;
+    if (rest_matches(hit)) {
+      if (!replaced) out.reserve(text.size());
+      replaced = true;
+      out.append(copied, hit);
+      out += replacement;
+      copied = hit + needle.size();
+      resume = copied;
+    }
+    if (next_lower && next_lower < resume) next_lower = find_first(resume, first_lower);
+    if (next_upper && next_upper < resume) next_upper = find_first(resume, first_upper);
   }
-  out.append(text, pos, std::string::npos);
+  if (!replaced) return;
+  out.append(copied, end);
   text = std::move(out);
 }
 

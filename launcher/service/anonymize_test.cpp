@@ -34,4 +34,26 @@ TEST(ReplaceIgnoringCase, NeverLooksInsideItsOwnReplacement) {
   EXPECT_EQ(text, "<aa>a-<aa>A");
 }
 
+TEST(ReplaceIgnoringCase, Cases) {
+  struct Case {
+    const char *text, *needle, *expected;
+  } cases[] = {
+      {"abc", "abcd", "abc"},
+      {"abc", "ABC", "#"},
+      {"xxABcab", "abc", "xx#ab"},
+      {"abababab", "abab", "##"},
+      {"ab", "b", "a#"},
+      {"C:\\X c:\\x", "c:\\x", "# #"},
+      {"\\Users\\u \\USERS\\U", "\\users\\u", "# #"},
+      {"[\xc3\xa9] \xc3\x89", "\xc3\xa9", "[#] \xc3\x89"},
+      {"no hit here", "zz", "no hit here"},
+      {"aaa", "aa", "#a"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    ReplaceIgnoringCase(text, c.needle, "#");
+    EXPECT_EQ(text, c.expected) << c.text << " / " << c.needle;
+  }
+}
+
 }  // namespace

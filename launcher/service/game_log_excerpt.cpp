@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/service/anonymize.h"
+
 namespace {
 
 constexpr size_t kMaxLineBytes = 300;
@@ -18,9 +20,22 @@ bool DescribesGraphics(const std::string& line) {
   return false;
 }
 
+// A long line loses its end; anonymised first, so that a path or a name the
+// cut would split is never left half in the report, and cut where no UTF-8
+// character is split.
+void CutLongLine(std::string& line, const std::filesystem::path& game_folder) {
+  line = Anonymize(line, game_folder);
+  if (line.size() <= kMaxLineBytes) return;
+  size_t cut = kMaxLineBytes;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  line.resize(cut);
+  line += " ...";
+}
+
 }  // namespace
 
-std::string GameLogExcerpt(const std::filesystem::path& log_file, size_t kept_lines) {
+std::string GameLogExcerpt(const std::filesystem::path& log_file, size_t kept_lines,
+                           const std::filesystem::path& game_folder) {
   std::ifstream in(log_file, std::ios::binary);
   if (!in) return {};
   std::deque<std::string> tail;
@@ -29,10 +44,7 @@ std::string GameLogExcerpt(const std::filesystem::path& log_file, size_t kept_li
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxLineBytes) {
-      line.resize(kMaxLineBytes);
-      line += " ...";
-    }
+    if (line.size() > kMaxLineBytes) CutLongLine(line, game_folder);
     if (chosen.size() < kMaxChosen && DescribesGraphics(line)) chosen.emplace_back(count, line);
     tail.push_back(std::move(line));
     if (tail.size() > kept_lines) tail.pop_front();

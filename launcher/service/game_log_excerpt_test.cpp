@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -14,9 +15,9 @@ std::string Lines(int from, int to) {
 
 class Excerpt : public ::testing::Test {
  protected:
-  std::string Of(const std::string& bytes, size_t kept) {
+  std::string Of(const std::string& bytes, size_t kept, const std::filesystem::path& game_folder = {}) {
     testkit::WriteWholeFile(temp_.path() / L"game.log", bytes);
-    return GameLogExcerpt(temp_.path() / L"game.log", kept);
+    return GameLogExcerpt(temp_.path() / L"game.log", kept, game_folder);
   }
   testkit::TempFolder temp_;
 };
@@ -38,6 +39,28 @@ TEST_F(Excerpt, LongLinesAreCutAndMissingFilesAreEmpty) {
   EXPECT_EQ(Of(exact + "\n" + longer, 10), exact + "\n" + std::string(300, 'b') + " ...\n");
   EXPECT_EQ(Of("", 10), "");
   EXPECT_EQ(GameLogExcerpt(temp_.path() / L"missing.log", 10), "");
+}
+
+// A name or a path that the cut at 300 bytes would split is anonymised
+// whole first; the cut never splits a UTF-8 character.
+TEST_F(Excerpt, LongLinesAreAnonymisedBeforeTheCut) {
+  ScopedEnv user(L"USERNAME", std::wstring(L"Zdenka"));
+  ScopedEnv home(L"USERPROFILE", std::wstring(L"C:\\users\\Zdenka"));
+  const std::string dots(297, '.');
+  struct Case {
+    std::string line, expected;
+  } cases[] = {
+      {dots + "Zdenka played\n", dots + "<us ...\n"},
+      {std::string(290, '.') + " C:/Users/ZDENKA/AppData/x\n", std::string(290, '.') + " <home>/Ap ...\n"},
+      {std::string(280, '.') + "D:\\Games\\VOSK 12\\vosk12.xex\n", std::string(280, '.') + "<game folder>\\vosk12 ...\n"},
+      {std::string(299, 'a') + "\xc3\xa9" + "bc\n", std::string(299, 'a') + " ...\n"},
+      {std::string(298, 'a') + "\xe2\x82\xac" + "bc\n", std::string(298, 'a') + " ...\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Of(c.line, 10, L"d:\\games\\vosk 12"), c.expected);
+  }
+  // Short lines are left to the report's own anonymising.
+  EXPECT_EQ(Of("Zdenka\n", 10), "Zdenka\n");
 }
 
 TEST_F(Excerpt, OnlyTheFirstSixteenGraphicsLinesAreChosen) {

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -17,13 +16,10 @@
 #include "launcher/shell/library/launcher_version.h"
 #include "runtime/log/text_convert.h"
 
-// Until the sender is built reports wait in the pending folder and the
-// relay's reachability stays unknown.
 namespace {
 
 namespace fs = std::filesystem;
 
-std::atomic<int> g_crash_reports{-1};
 constexpr size_t kKeptLogs = 30;
 
 const std::string& CachedPcDescription() {
@@ -82,11 +78,6 @@ void WriteFileWhole(const fs::path& path, const std::string& bytes) {
 }
 
 }  // namespace
-
-void StartReportSender(int crash_reports) { g_crash_reports = crash_reports; }
-void SetAutoSendReports(int crash_reports) { g_crash_reports = crash_reports; }
-void WakeReportSender() {}
-int RelayReachable() { return -1; }
 
 fs::path PendingReportsFolder() { return DataFolder() / L"reports" / L"pending"; }
 

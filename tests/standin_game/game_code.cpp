@@ -11,12 +11,14 @@
 
 #include "tests/standin_game/standin.h"
 #include "tests/standin_game/standin_functions.h"
+#include "tests/standin_game/tdb_engine.h"
 
 namespace standin {
 namespace {
 using namespace binding_list;
 
 uint64_t g_body_calls[kSCodeSize];
+PPCFunc* g_body_override[kSCodeSize];  // a test's own behaviour of body N
 
 template <size_t H>
 void HookForwarder(PPCContext& ctx, uint8_t* base) {
@@ -24,8 +26,12 @@ void HookForwarder(PPCContext& ctx, uint8_t* base) {
 }
 
 template <int N>
-void GameBody(PPCContext& ctx, uint8_t*) {
+void GameBody(PPCContext& ctx, uint8_t* base) {
   __atomic_add_fetch(&g_body_calls[N], 1, __ATOMIC_RELAXED);
+  if (PPCFunc* own = __atomic_load_n(&g_body_override[N], __ATOMIC_ACQUIRE)) {
+    own(ctx, base);
+    return;
+  }
   ctx.r3 = kBodyAnswer + N;
 }
 
@@ -91,6 +97,10 @@ void BuildSCode() {
   }
 }
 }  // namespace
+
+void SetBodyOverride(int n, PPCFunc* fn) {
+  if (n >= 0 && static_cast<size_t>(n) < kSCodeSize) __atomic_store_n(&g_body_override[n], fn, __ATOMIC_RELEASE);
+}
 }  // namespace standin
 
 extern "C" __declspec(dllexport) const void* const* GameCode(uint64_t binding_constant,

@@ -49,6 +49,18 @@ constexpr uint32_t kSecondAddTwoOffset = 0x100;  // r3 := r3 + 2
 // A game body (s_code[N]) sets r3 to kBodyAnswer + N and counts its run.
 constexpr uint64_t kBodyAnswer = 0xB0D10000;
 
+// The table-database engine (opt-in: StandinUseTdbEngine) finds databases
+// through this directory in game A's main image: a big-endian count, then
+// that many TdbDatabase addresses. Tests build databases in the region
+// below it (tests/support/tdb_builder.h); the demo image leaves both zero.
+constexpr uint32_t kTdbDirectoryAddress = 0x82002000;
+constexpr uint32_t kTdbDirectoryMax = 63;
+constexpr uint32_t kTdbRegionAddress = 0x82010000;
+constexpr uint32_t kTdbRegionSize = 0x00200000;
+// The engine's query routine answers these in r3.
+constexpr uint64_t kTdbQueryOk = 0;
+constexpr uint64_t kTdbQueryFailed = 0xFFFFFFFF;
+
 // The environment variable whose value names the entry's scenario.
 constexpr const char* kScenarioVariable = "GV_STANDIN_SCENARIO";
 

@@ -7,7 +7,9 @@ faults for the next requests of a path, show what the launcher sent and end
 it. It binds port 0 (or the port given), writes the port to --port-file once
 it listens, and quits by itself after --idle seconds without a request.
 
-Request and answer bodies are text lines "name: value".
+Request and answer bodies are text lines "name: value". POST /report keeps
+the report (201) and POST /online answers "online" with no counts; a test
+scripts other answers for them with faults.
 """
 import argparse
 import hashlib
@@ -162,6 +164,12 @@ class Handler(BaseHTTPRequestHandler):
         with state.lock:
             if path == "/":
                 self.answer(200, b"relay\n")
+            elif path == "/report" and self.command == "POST":
+                # Problem reports are kept in the log (see /_test/body).
+                self.answer(201, b"stored\n")
+            elif path == "/online" and self.command == "POST":
+                # No counts unless a test scripts them with a "status" fault.
+                self.answer(200, b"online\n")
             elif path == "/account/signup" and self.command == "POST":
                 self.signup(state, f)
             elif path == "/account/signin" and self.command == "POST":
@@ -254,6 +262,17 @@ class Handler(BaseHTTPRequestHandler):
             elif name == "log":
                 lines = "".join("%s %s\n" % (e["method"], e["path"]) for e in state.log)
                 self.answer(200, lines.encode())
+            elif name == "body":
+                # The body of the index-th request (from 0) to path.
+                entries = [e for e in state.log if e["path"] == query.get("path", "")]
+                index = int(query.get("index", "0"))
+                if index >= len(entries):
+                    self.answer(404, b"no such request")
+                else:
+                    self.answer(200, entries[index]["body"])
+            elif name == "count":
+                wanted = query.get("path", "")
+                self.answer(200, b"%d" % sum(1 for e in state.log if e["path"] == wanted))
             elif name in ("last_body", "last_headers"):
                 wanted = query.get("path", "")
                 entries = [e for e in state.log if e["path"] == wanted]

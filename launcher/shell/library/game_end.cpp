@@ -10,12 +10,12 @@
 std::string CrashLogText(const GameEntry& entry) {
   if (entry.game_folder.empty()) return {};  // never a log of the launcher's own current folder
   const std::filesystem::path host_log = entry.game_folder / Utf8ToWide(entry.host_log);
-  std::string text = GameLogExcerpt(host_log, 200);
+  std::string text = GameLogExcerpt(host_log, 200, entry.game_folder);
   const std::filesystem::path vkd3d_log = entry.game_folder / L"vkd3d.log";
   std::error_code ec;
   if (std::filesystem::exists(vkd3d_log, ec) && !ec) {
     text += "\n--- end of vkd3d-proton's log (graphics on Linux)\n";
-    text += GameLogExcerpt(vkd3d_log, 60);
+    text += GameLogExcerpt(vkd3d_log, 60, entry.game_folder);
   }
   return text;
 }

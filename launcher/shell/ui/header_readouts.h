@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "launcher/service/self_update.h"
+#include "launcher/service/update/self_update.h"
 #include "launcher/shell/library/game_entry.h"
 #include "launcher/shell/settings/settings.h"
 
