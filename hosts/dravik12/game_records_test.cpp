@@ -22,13 +22,8 @@ TEST(GameBRecords, TextsAddressesAndFixNumbers) {
                               {528, false, 64, true, false, 0x83C5CAE8}});
 }
 
-bool AnyPicture(uint32_t, std::vector<uint8_t>& out) {
-  out.assign(64, 0xAB);
-  return true;
-}
-
 TEST(GameBRecords, NoPreviewPictureEvenWithAPictureSource) {
-  SetPreviewPictureSource(&AnyPicture);
+  SetPreviewPictureSource(&testkit::AnyPreviewPicture);
   for (uint32_t id = 899; id <= 908; ++id) {
     std::vector<uint8_t> out{1, 2, 3};
     EXPECT_FALSE(GetPreviewPicture(id, out)) << id;

@@ -21,13 +21,8 @@ TEST(GameARecords, TextsAddressesAndFixNumbers) {
                               {532, true, 60, false, true, 0x83307768}});
 }
 
-bool AnyPicture(uint32_t, std::vector<uint8_t>& out) {
-  out.assign(64, 0xAB);
-  return true;
-}
-
 TEST(GameARecords, PreviewPicturesComeFromTheSourceForIds900To907) {
-  SetPreviewPictureSource(&AnyPicture);
+  SetPreviewPictureSource(&testkit::AnyPreviewPicture);
   for (uint32_t id = 899; id <= 908; ++id) {
     std::vector<uint8_t> out;
     EXPECT_EQ(GetPreviewPicture(id, out), id >= 900 && id <= 907) << id;

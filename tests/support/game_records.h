@@ -2,6 +2,7 @@
 // in both builds' test programs against that game's expected values.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,12 @@ inline void ExpectGameRecords(const ExpectedGame& e) {
   EXPECT_EQ(f.bind_unmatched_uses_spare_table, e.fixes.bind_unmatched_uses_spare_table);
   EXPECT_EQ(f.log_shared_resources, e.fixes.log_shared_resources);
   EXPECT_EQ(f.key_descriptor_global, e.fixes.key_descriptor_global);
+}
+
+// A picture source with a picture for every id.
+inline bool AnyPreviewPicture(uint32_t, std::vector<uint8_t>& out) {
+  out.assign(64, 0xAB);
+  return true;
 }
 
 }  // namespace testkit
