@@ -12,10 +12,13 @@
 #   *_test.cpp       one GoogleTest program for the folder, run by CTest under Wine
 #   *_bench.cpp      one Google Benchmark program for the folder (./bench.sh);
 #                    it links benchmark_main, so no file defines main
+#   *_fuzz.cpp       fuzz targets, built only by the native build (cmake/native.cmake)
 #   *.cmake          extra targets of the folder (scenario programs, fixtures)
 #   subfolders       every subfolder with a CMakeLists.txt
 # Tests of host code link gv_host and game A's tables; launcher tests link
 # gv_launcher. A folder's *.cmake may set GV_TEST_LIBS before gv_folder runs.
+
+include(${CMAKE_CURRENT_LIST_DIR}/folder_files.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/winrun)
 
@@ -75,20 +78,7 @@ macro(gv_folder target)
   if(_stem STREQUAL "tests")
     set(_stem "end_to_end")
   endif()
-  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set(_srcs "")
-  set(_tests "")
-  set(_benches "")
-  foreach(_f ${_all})
-    get_filename_component(_n ${_f} NAME)
-    if(_n MATCHES "_test\\.cpp$")
-      list(APPEND _tests ${_f})
-    elseif(_n MATCHES "_bench\\.cpp$")
-      list(APPEND _benches ${_f})
-    elseif(NOT _n STREQUAL "main.cpp")
-      list(APPEND _srcs ${_f})
-    endif()
-  endforeach()
+  gv_folder_files()
   if(_srcs)
     target_sources(${target} PRIVATE ${_srcs})
   endif()
@@ -111,11 +101,5 @@ macro(gv_folder target)
     gv_benchmark(${_stem}_bench SOURCES ${_benches} ${_support} LIBS ${GV_TEST_LIBS})
   endif()
   unset(GV_TEST_LIBS)
-  file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT _children)
-  foreach(_c ${_children})
-    if(IS_DIRECTORY ${_c} AND EXISTS ${_c}/CMakeLists.txt)
-      add_subdirectory(${_c})
-    endif()
-  endforeach()
+  gv_folder_children()
 endmacro()

@@ -2,6 +2,7 @@
 // (physical) address, one contiguous range at a time. The renderer passes
 // GuestPhysicalMemory; tests pass a plain buffer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -18,7 +18,8 @@ die() { echo "bootstrap: $*" >&2; exit 1; }
 PKGS=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
       binutils-mingw-w64-x86-64 cmake ninja-build ccache wine64 wine xvfb
       libvulkan1 libz-mingw-w64-dev googletest imagemagick x11-apps x11-utils zstd
-      openssl dpkg-dev xz-utils python3 pkg-config)
+      openssl dpkg-dev xz-utils python3 pkg-config xorriso genisoimage
+      clang-14 libclang-rt-14-dev llvm-14)
 
 sources_file=/etc/apt/sources.list.d/galvoran.sources
 want_sources='Types: deb
@@ -187,6 +188,40 @@ build_benchmark() {
   touch "$p/.done-$(basename "$s")"
 }
 
+# The native sanitizer build's libraries (tools/native.sh): the same sources,
+# compiled by clang with that build's flags. zlib comes from Debian's zlib
+# source of the version of the mingw package the programs link.
+NATIVE_FLAGS="-g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+build_native() {
+  local ms zs xs zl p=$DEPS/native stamp
+  ms=$(fetch libmspack 0.11) && zs=$(fetch libzstd 1.5.7) && zl=$(fetch zlib 1.2.13) || return 1
+  # The stamp changes with the flags, so new flags rebuild the libraries.
+  stamp=$p/.done-$(echo "$NATIVE_FLAGS" | md5sum | cut -c1-8)-$(basename "$ms")-$(basename "$zs")-$(basename "$zl")
+  [ -f "$stamp" ] && return
+  say "building the native sanitizer libraries"
+  rm -rf "$p"; mkdir -p "$p/mspack/include" "$p/mspack/lib" "$p/zlib/include" "$p/zlib/lib" "$p/_b"
+  local d=$ms; [ -d "$ms/libmspack/mspack" ] && d=$ms/libmspack
+  (cd "$p/_b" && for f in lzxd system; do
+     # lzxd.c shifts 16-bit values into the sign bit of an int (the Intel
+     # file size of the stream header): harmless, and not ours to change.
+     clang-14 $NATIVE_FLAGS -fno-sanitize=shift-base -c -I"$d" -I"$d/mspack" "$d/mspack/$f.c" -o $f.o || exit 1
+   done && ar rcs "$p/mspack/lib/libmspack.a" lzxd.o system.o)
+  cp "$d/mspack/mspack.h" "$d/mspack/lzx.h" "$d/mspack/system.h" "$d/mspack/readbits.h" \
+     "$d/mspack/readhuff.h" "$p/mspack/include/"
+  cmake -S "$zs/build/cmake" -B "$p/_b/zstd" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_FLAGS="$NATIVE_FLAGS" \
+    -DCMAKE_INSTALL_PREFIX="$p/zstd" -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_PROGRAMS=OFF \
+    -DZSTD_BUILD_TESTS=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF >/dev/null
+  cmake --build "$p/_b/zstd" -j "$JOBS" >/dev/null && cmake --install "$p/_b/zstd" >/dev/null
+  (cd "$p/_b" && for f in "$zl"/*.c; do
+     clang-14 $NATIVE_FLAGS -DHAVE_UNISTD_H -c "$f" -o "z_$(basename "$f" .c).o" || exit 1
+   done && ar rcs "$p/zlib/lib/libz.a" z_*.o)
+  cp "$zl/zlib.h" "$zl/zconf.h" "$p/zlib/include/"
+  [ -f "$p/zlib/lib/libz.a" ] && [ -f "$p/zstd/lib/libzstd.a" ] || return 1
+  rm -rf "$p/_b"
+  touch "$stamp"
+}
+
 # One cache lock, so that two scripts never build into the same folder.
 exec 9>"$CACHE/.lock"
 flock 9
@@ -200,11 +235,11 @@ logged() {
   fi
   cat "$log.out"
 }
-logged zstd & logged xxhash & logged mspack & logged imgui & logged gtest &
+logged zstd & logged xxhash & logged mspack & logged imgui & logged gtest & logged native &
 wait
 logged ffmpeg & logged sdl2 & logged benchmark &
 wait
-for d in ffmpeg zstd xxhash mspack sdl2 imgui gtest benchmark; do
+for d in ffmpeg zstd xxhash mspack sdl2 imgui gtest benchmark native; do
   ls "$DEPS/$d"/.done* >/dev/null 2>&1 || die "$d did not build (run again to see why)"
 done
 say "ready (dependencies in $DEPS)"

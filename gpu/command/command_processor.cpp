@@ -5,7 +5,6 @@
 #include "gpu/command/gpu_register_file.h"
 
 CommandProcessor::CommandProcessor() {
-  InitializeCriticalSection(&interrupt_mutex);
   pm4_log = std::getenv("VOSK_PM4LOG") != nullptr;
 }
 

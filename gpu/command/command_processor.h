@@ -4,10 +4,10 @@
 // atomics written with exchanges and read without a lock; the fields from
 // the frame counter down belong to the "gpu" thread.
 #pragma once
-#include <windows.h>
-
 #include <atomic>
 #include <cstdint>
+
+#include "runtime/memory/recursive_lock.h"
 
 struct CommandProcessor {
   CommandProcessor();
@@ -18,7 +18,7 @@ struct CommandProcessor {
   std::atomic<uint32_t> writeback_address{0};  // guest address, 0 = off
   std::atomic<uint32_t> interrupt_callback{0}; // guest function, 0 = none
   std::atomic<uint32_t> interrupt_context{0};  // passed in r4
-  CRITICAL_SECTION interrupt_mutex;            // recursive; held for each callback
+  RecursiveLock interrupt_mutex;               // held for each callback
 
   bool pm4_log = false;  // VOSK_PM4LOG exists
   std::atomic<uint32_t> frame_counter{0};

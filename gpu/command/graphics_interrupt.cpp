@@ -1,6 +1,6 @@
 #include "gpu/command/graphics_interrupt.h"
 
-#include <windows.h>
+#include <mutex>
 
 #include "gpu/command/command_processor.h"
 #include "runtime/memory/guest_memory.h"
@@ -8,7 +8,7 @@
 
 void CallGraphicsInterrupt(PPCContext& context, uint32_t source, uint8_t processor) {
   CommandProcessor& cp = TheCommandProcessor();
-  EnterCriticalSection(&cp.interrupt_mutex);
+  std::lock_guard<RecursiveLock> hold(cp.interrupt_mutex);
   const uint32_t callback = cp.interrupt_callback.load(std::memory_order_acquire);
   if (callback != 0) {
     // The callback reads which processor it interrupts from the thread's
@@ -19,5 +19,4 @@ void CallGraphicsInterrupt(PPCContext& context, uint32_t source, uint8_t process
     GuestCall(context, callback, {source, cp.interrupt_context.load(std::memory_order_acquire)});
     *processor_byte = saved;
   }
-  LeaveCriticalSection(&cp.interrupt_mutex);
 }

@@ -1,11 +1,10 @@
 #include "gpu/command/pm4_waits.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <map>
 
 #include "gpu/command/gpu_memory_access.h"
+#include "gpu/command/gpu_yield.h"
 #include "gpu/command/gpu_register_file.h"
 #include "runtime/kernel/time/guest_time.h"
 #include "runtime/log/log.h"
@@ -25,6 +24,7 @@ bool GpuCompare(uint32_t function, uint32_t v, uint32_t r) {
 
 namespace {
 constexpr int64_t kStillWaitingNs = 3000000001;
+uint64_t g_poll_limit = 0;  // 0: no limit
 
 uint32_t PolledValue(bool memory, uint32_t polled) {
   return memory ? ReadGpuMemoryWord(polled) : GpuRegisterFile::Read(polled & 0x7FFF);
@@ -40,10 +40,12 @@ void ExecuteWaitPacket(const uint32_t* b) {
   static const bool profile = std::getenv("VOSK_PROFILE") != nullptr;
   record.counted = profile && !passed;
   bool reported = false;
+  uint64_t polls = 0;
   // No time-out: the stream asked to wait. A wait that does not end says so
   // once, so the log shows where the "gpu" thread stands.
   while (!passed) {
-    SwitchToThread();
+    if (g_poll_limit != 0 && ++polls > g_poll_limit) break;
+    YieldGpuThread();
     passed = GpuCompare(function, PolledValue(memory, polled) & mask, reference);
     if (!passed && !reported && NowNs() - record.start_ns >= kStillWaitingNs) {
       reported = true;
@@ -54,6 +56,8 @@ void ExecuteWaitPacket(const uint32_t* b) {
   }
   RegisterWaitStats(record);
 }
+
+void SetWaitPollLimitForTests(uint64_t polls) { g_poll_limit = polls; }
 
 void RegisterWaitStats(const WaitRecord& record) {
   if (!record.counted) return;

@@ -18,3 +18,8 @@ bool GpuCompare(uint32_t function, uint32_t value, uint32_t reference);
 void ExecuteWaitPacket(const uint32_t* b);
 
 void RegisterWaitStats(const WaitRecord& record);
+
+// Polls after which a wait gives up; 0 (the default) waits for ever, as the
+// stream asks. For the fuzz target, whose streams may wait on a value that
+// nothing will ever write.
+void SetWaitPollLimitForTests(uint64_t polls);

@@ -2,6 +2,7 @@
 // where a resolve lands inside an earlier target of the frame, how often a
 // target is resolved, and whether a resolve is copied back to guest memory.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

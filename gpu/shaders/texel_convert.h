@@ -6,9 +6,11 @@
 
 #include "gpu/shaders/texture_format_table.h"
 
-// Bytes per texel written for a conversion: 4 when converting, else the source's.
+// Bytes per texel written for a conversion: the source's for the copies
+// (the red/blue swap copies whole texels too), 4 when converting.
 inline uint32_t OutputTexelBytes(ConversionKind kind, uint32_t source_bytes) {
-  return kind == ConversionKind::Copy ? source_bytes : 4;
+  return kind == ConversionKind::Copy || kind == ConversionKind::CopySwapRedBlue ? source_bytes
+                                                                                  : 4;
 }
 
 // Converts `count` texels of `source_bytes` each from src into dst

@@ -209,6 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
                     WideTiledCase{38, 70, 33, 2, 3}, WideTiledCase{38, 70, 33, 3, 3},
                     WideTiledCase{18, 160, 64, 2, 8}, WideTiledCase{20, 144, 40, 1, 8}));
 
+// The red/blue swap copies whole texels: wide texels keep their size, so
+// rows don't overlap and the last one stays inside its region (the swap said
+// 4 bytes a texel for every size).
+TEST(TextureUpload, RedBlueSwapKeepsWideTexelsWhole) {
+  for (uint32_t bytes : {4u, 8u, 16u}) {
+    EXPECT_EQ(OutputTexelBytes(ConversionKind::CopySwapRedBlue, bytes), bytes);
+  }
+  UploadFixture fx;
+  TextureLayout layout = Layout(26, 80, 40, true, 2, 3);
+  layout.conversion = ConversionKind::CopySwapRedBlue;
+  const uint32_t B = layout.format->bytes;
+  ASSERT_EQ(B, 8u);
+  std::vector<TextureUploadCopy> copies;
+  ASSERT_TRUE(PrepareTextureUpload(fx.memory, layout, fx.arena, copies));
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_GE(copies[0].row_pitch, 80u * B);
+}
+
 TEST(TextureUpload, Tiled565TexelsAreFoundThroughTheTilingAndConverted) {
   UploadFixture fx;
   const TextureLayout layout = Layout(4, 70, 33, true, 2);

@@ -1,69 +1,59 @@
 #include "launcher/addons/addons.h"
 
-#include <mutex>
+#include "launcher/addons/state/catalogue.h"
 
-// Until the Addons builders are built the manager is idle: it keeps its
-// folders, its flags and the queue of given disc images, and makes nothing.
+// Until the Addons worker is built the manager is idle: it keeps its folders,
+// its flags and the queue of given disc images, and makes nothing.
 namespace addons {
-namespace {
-std::mutex g_mutex;
-std::filesystem::path g_base;
-std::filesystem::path g_game;
-std::vector<Disc> g_discs;
-std::vector<std::filesystem::path> g_queue;
-bool g_paused = false;
-bool g_rescan = false;
-
-Disc MakeDisc(const char* title, const char* platform) {
-  Disc d;
-  d.title = title;
-  d.platform = platform;
-  return d;
-}
-}  // namespace
 
 void Start(const std::filesystem::path& base_folder, const std::filesystem::path& game_folder) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_base = base_folder;
-  g_game = game_folder;
-  g_discs = {MakeDisc("VOSK Zevezira 12", "Xbox 360"), MakeDisc("VOSK Zevezira 13", "Xbox 360"),
-             MakeDisc("VOSK Zevezira 07", "PlayStation 2"), MakeDisc("Dravik KRL 09", "Xbox 360")};
-  g_rescan = true;
+  State& state = TheState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.base = base_folder;
+  state.game = game_folder;
+  state.discs = FreshDiscs();
+  if (!game_folder.empty()) {
+    for (int kind = 0; kind < kDiscKindCount; ++kind) state.discs[kind].made = IsMadeIn(game_folder, kind);
+  }
+  state.rescan = true;
+  state.wake.notify_all();
 }
 
-void Stop() {}
+void Stop() {
+  State& state = TheState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.stop = true;
+  state.wake.notify_all();
+}
 
 void SetGameDir(const std::filesystem::path& game_folder) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (game_folder == g_game) return;
-  g_game = game_folder;
-  g_rescan = true;
+  State& state = TheState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (game_folder == state.game) return;
+  state.game = game_folder;
+  state.rescan = true;
+  state.wake.notify_all();
 }
 
 void SetPaused(bool paused) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_paused = paused;
+  State& state = TheState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.paused = paused;
+  state.wake.notify_all();
 }
 
 void Rescan() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_rescan = true;
+  State& state = TheState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.rescan = true;
+  state.wake.notify_all();
 }
 
 void UseIso(const std::filesystem::path& image) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_queue.push_back(image);
+  State& state = TheState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.queue.push_back(image);
+  state.wake.notify_all();
 }
-
-bool IsAddonsDisc(const std::filesystem::path&) { return false; }
-
-std::vector<Disc> Discs() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_discs;
-}
-
-std::vector<AdditionState> ListAdditions() { return {}; }
-void SwitchAddition(int, bool) {}
-std::string Message() { return {}; }
 
 }  // namespace addons

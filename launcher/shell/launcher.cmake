@@ -90,7 +90,7 @@ set_tests_properties(launcher_report_pad PROPERTIES RUN_SERIAL TRUE)
 
 # Playing game A from the launcher with the stand-in host, ending cleanly and
 # with a crash; and the faked end of the LAUNCHER_FAKE_EXIT hook.
-foreach(_mode clean crash fake-exit)
+foreach(_mode clean crash crash-sent fake-exit)
   add_test(NAME launcher_game_run_${_mode}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/game_run_test.sh
                    ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher>

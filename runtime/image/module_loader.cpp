@@ -160,7 +160,8 @@ bool LoadModule(GuestModule& module, const std::wstring& host_path) {
     Log("loader: can't read %s", WideToUtf8(host_path).c_str());
     return false;
   }
-  const ParsedImage image = ParseImage(file.data(), file.size());
+  const ExpectedImage expected{module.image_base, module.image_size};
+  const ParsedImage image = ParseImage(file.data(), file.size(), &expected);
   if (image.base != module.image_base || image.size != module.image_size) {
     Log("loader: %s has base %08zX size %08X, expected %08X/%08X (did the recompile use a "
         "different file?)",

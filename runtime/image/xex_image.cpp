@@ -1,12 +1,12 @@
 #include "runtime/image/xex_image.h"
 
-ParsedImage ParseImage(const uint8_t* file, size_t length) {
+ParsedImage ParseImage(const uint8_t* file, size_t length, const ExpectedImage* expected) {
   if (file && length >= 4) {
     if (file[0] == 'X' && file[1] == 'E' && file[2] == 'X' && file[3] == '2') {
-      return ParseXex(file, length);
+      return ParseXex(file, length, expected);
     }
     if (file[0] == 0x7F && file[1] == 'E' && file[2] == 'L' && file[3] == 'F') {
-      return ParseElf(file, length);
+      return ParseElf(file, length, expected);
     }
   }
   return {};

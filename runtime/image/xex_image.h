@@ -68,10 +68,22 @@ struct ParsedImage {
   bool empty() const { return bytes.empty(); }
 };
 
+// The base and size a module's image must have (the loader knows them from
+// the game library). A file that declares others is refused before its
+// image buffer is made, so a file can't make the parser allocate more than
+// the module it stands for; such an image has no bytes, only the base and
+// size the file declares.
+struct ExpectedImage {
+  uint64_t base = 0;
+  uint64_t size = 0;
+};
+
 // "XEX2" -> ParseXex, 0x7F "ELF" -> ParseElf, anything else an empty image.
-ParsedImage ParseImage(const uint8_t* file, size_t length);
-ParsedImage ParseXex(const uint8_t* file, size_t length);
-ParsedImage ParseElf(const uint8_t* file, size_t length);
+// Without `expected` any base and size that fit the guest space are taken.
+ParsedImage ParseImage(const uint8_t* file, size_t length,
+                       const ExpectedImage* expected = nullptr);
+ParsedImage ParseXex(const uint8_t* file, size_t length, const ExpectedImage* expected = nullptr);
+ParsedImage ParseElf(const uint8_t* file, size_t length, const ExpectedImage* expected = nullptr);
 
 // Records a section at image base + offset; an address that already has a
 // section keeps the first. A section that starts outside the image bytes is

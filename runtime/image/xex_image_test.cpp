@@ -346,6 +346,77 @@ TEST(ParseElf, ProgramHeadersOutsideTheFileGiveBaseZero) {
   EXPECT_TRUE(ParseElf(file.data(), 40).empty());
 }
 
+// A file that declares a huge image must be refused before the image buffer
+// is made: against the module's expected size, and for LZX against what its
+// chain can decode to (both were allocations of gigabytes).
+TEST(XexParse, DeclaredSizeIsCheckedBeforeTheImageIsMade) {
+  struct Case {
+    const char* name;
+    XexCompression compression;
+    bool expected;  // parse with the module's base and size
+  };
+  const Case cases[] = {{"BasicWithoutBlocks", XexCompression::kBasic, true},
+                        {"LzxAgainstModule", XexCompression::kLzx, true},
+                        {"LzxChainTooShort", XexCompression::kLzx, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> file = testkit::WriteXex(SampleOptions(c.compression), SampleImage());
+    const ParsedImage good = ParseXex(file.data(), file.size());
+    ASSERT_FALSE(good.empty());
+    const struct ExpectedImage module{good.base, good.size};
+    EXPECT_FALSE(ParseXex(file.data(), file.size(), &module).empty());
+    StoreBE32(file.data() + Security(file) + 4, 0x70000000);  // fits the guest space
+    if (c.compression == XexCompression::kBasic) {
+      StoreBE32(file.data() + FormatInfo(file), 8);  // no blocks
+    }
+    const ParsedImage refused = ParseXex(file.data(), file.size(), c.expected ? &module : nullptr);
+    EXPECT_TRUE(refused.empty());
+    if (c.expected) {  // the file's own values, for the loader's message
+      EXPECT_EQ(refused.size, 0x70000000u);
+      EXPECT_EQ(refused.base, good.base);
+    }
+  }
+}
+
+TEST(ParseElf, ImageMustFitTheGuestSpaceAndTheModule) {
+  const std::vector<uint8_t> file = testkit::MakeElf(0x20000, 0xFFFF0000, 0);
+  EXPECT_TRUE(ParseElf(file.data(), file.size()).empty());
+  const std::vector<uint8_t> fits = testkit::MakeElf(0x10000, 0xFFFF0000, 0);
+  EXPECT_FALSE(ParseElf(fits.data(), fits.size()).empty());
+  const struct ExpectedImage other{0xFFFF0000, 0x20000};
+  const ParsedImage refused = ParseElf(fits.data(), fits.size(), &other);
+  EXPECT_TRUE(refused.empty());
+  EXPECT_EQ(refused.size, 0x10000u);
+}
+
+// The decoder only makes windows of a power of two: any other size was
+// decoded with a smaller window, and reference data bigger than that window
+// was written in front of it.
+TEST(LzxBufferDecompress, OnlyPowerOfTwoWindowsFrom32KTo2M) {
+  const std::vector<uint8_t> data(0x1000, 0x42);
+  const std::vector<uint8_t> stream = testkit::LzxStoredStream(data);
+  std::vector<uint8_t> out(data.size());
+  const std::vector<uint8_t> ref(0x10000, 0x33);
+  for (uint32_t window : {0x4000u, 0x18000u, 0x400000u, 0x8001u}) {
+    SCOPED_TRACE(window);
+    EXPECT_NE(LzxBufferDecompress(stream.data(), stream.size(), out.data(), out.size(), window,
+                                  ref.data(), ref.size()),
+              0);
+    EXPECT_NE(LzxBufferDecompress(stream.data(), stream.size(), out.data(), out.size(), window,
+                                  nullptr, 0),
+              0);
+  }
+  for (uint32_t window : {0x8000u, 0x10000u, 0x200000u}) {
+    SCOPED_TRACE(window);
+    out.assign(out.size(), 0);
+    EXPECT_EQ(LzxBufferDecompress(stream.data(), stream.size(), out.data(), out.size(), window,
+                                  window >= ref.size() ? ref.data() : nullptr,
+                                  window >= ref.size() ? ref.size() : 0),
+              0);
+    EXPECT_TRUE(out == data);
+  }
+}
+
 TEST(LzxBufferDecompress, DecodesStoredBlocksAndRefusesBadInput) {
   std::vector<uint8_t> data(100001);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i ^ (i >> 8));

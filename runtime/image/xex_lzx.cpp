@@ -11,9 +11,9 @@ extern "C" {
 #include <mspack.h>
 }
 
-// The decoder's structure is used directly to preload the window; the
-// library was built with a 32-bit off_t, so this file must see the same one.
-static_assert(sizeof(off_t) == 4, "libmspack's lzxd_stream layout needs a 32-bit off_t");
+// The decoder's structure is used directly to preload the window: the
+// library is built (tools/bootstrap.sh) by the same compiler with the same
+// flags as this file, so both see one off_t and one layout.
 
 namespace {
 
@@ -80,7 +80,13 @@ mspack_system MemorySystem() {
 int LzxBufferDecompress(const uint8_t* input, size_t input_length, uint8_t* output,
                         size_t output_length, uint32_t window_size, const uint8_t* reference,
                         size_t reference_length) {
-  if (window_size == 0) return -1;
+  // The decoder makes a window of 1 << bits; any other size would decode
+  // with a smaller window than the caller asked for and misplace the
+  // reference data, so only the powers of two it accepts pass.
+  if (window_size < kLzxSmallestWindow || window_size > kLzxLargestWindow ||
+      (window_size & (window_size - 1)) != 0) {
+    return -1;
+  }
   if (output_length > static_cast<size_t>(LONG_MAX)) return -1;
   if (reference && reference_length > window_size) return -1;
 
@@ -93,6 +99,10 @@ int LzxBufferDecompress(const uint8_t* input, size_t input_length, uint8_t* outp
                 window_bits, 0, 0x8000, static_cast<off_t>(output_length), 0);
   if (!lzx) return -1;
   if (reference && reference_length > 0) {
+    if (reference_length > lzx->window_size) {  // the window actually made
+      lzxd_free(lzx);
+      return -1;
+    }
     std::memset(lzx->window, 0, lzx->window_size);
     std::memcpy(lzx->window + lzx->window_size - reference_length, reference, reference_length);
     lzx->ref_data_size = static_cast<unsigned>(reference_length);

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+constexpr uint32_t kLzxSmallestWindow = 0x8000;   // 2^15
+constexpr uint32_t kLzxLargestWindow = 0x200000;  // 2^21
+
 // Decodes output_length bytes from input into output. window_size is the
-// LZX window (a power of two that libmspack accepts: 32 KB to 2 MB); the
+// LZX window, a power of two from 32 KB to 2 MB (any other size fails); the
 // optional reference data is placed at the end of the zeroed window before
 // decoding. Returns 0 on success, non-zero (a libmspack error code, or -1 for
 // bad arguments) on failure.

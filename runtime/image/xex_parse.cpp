@@ -53,13 +53,11 @@ bool ExpandBasic(const uint8_t* file, size_t length, uint64_t info_at, uint64_t 
 }
 
 // Walks the block chain, checks each block's SHA-1 against its descriptor
-// and gathers the chunks into one LZX stream, then decodes it.
-bool ExpandLzx(const uint8_t* file, size_t length, uint64_t info_at, uint64_t data_at,
-               std::vector<uint8_t>& out) {
+// and gathers the chunks into one LZX stream.
+bool GatherLzxStream(const uint8_t* file, size_t length, uint64_t info_at, uint64_t data_at,
+                     std::vector<uint8_t>& stream) {
   if (!RangeInside(info_at, 12 + kDescriptorSize, length)) return false;
-  const uint32_t window = LoadBE32(file + info_at + 8);
   const uint8_t* descriptor = file + info_at + 12;
-  std::vector<uint8_t> stream;
   uint64_t at = data_at;
   for (;;) {
     const uint64_t block_size = LoadBE32(descriptor);
@@ -88,9 +86,14 @@ bool ExpandLzx(const uint8_t* file, size_t length, uint64_t info_at, uint64_t da
     descriptor = block;
     at += block_size;
   }
-  return LzxBufferDecompress(stream.data(), stream.size(), out.data(), out.size(), window, nullptr,
-                             0) == 0;
+  return true;
 }
+
+// The most bytes an LZX stream of `stream_bytes` bytes can decode to: a
+// match (at most 257 bytes) costs at least two bits (a main and a length
+// symbol), so a byte of stream gives at most 4 * 257 bytes; twice that, and
+// one frame, leave room for any real encoder.
+uint64_t LzxLargestOutput(uint64_t stream_bytes) { return stream_bytes * 8 * 257 + 0x8000; }
 
 // The PE section table inside the image (little-endian, as PE is).
 bool AddPeSections(ParsedImage& image) {
@@ -147,7 +150,7 @@ bool ConvertImports(ParsedImage& image, const uint8_t* file, size_t length, uint
 // Checks what can be checked before the image buffer is made: the stored
 // bytes lie in the file and basic blocks add up to no more than the image.
 bool StoredDataFits(const uint8_t* file, size_t length, uint64_t info_at, uint64_t data_at,
-                    uint64_t image_size) {
+                    uint64_t image_size, std::vector<uint8_t>& lzx_stream) {
   if (!RangeInside(info_at, 8, length)) return false;
   switch (LoadBE16(file + info_at + 6)) {
     case xex::kCompressionNone:
@@ -166,14 +169,16 @@ bool StoredDataFits(const uint8_t* file, size_t length, uint64_t info_at, uint64
       return RangeInside(data_at, stored, length) && total <= image_size;
     }
     case xex::kCompressionLzx:
-      return true;
+      // The chain must be whole and able to make an image of that size.
+      return GatherLzxStream(file, length, info_at, data_at, lzx_stream) &&
+             image_size <= LzxLargestOutput(lzx_stream.size());
     default:
       return false;
   }
 }
 
 bool Expand(const uint8_t* file, size_t length, uint64_t info_at, uint64_t data_at,
-            std::vector<uint8_t>& out) {
+            const std::vector<uint8_t>& lzx_stream, std::vector<uint8_t>& out) {
   if (!RangeInside(info_at, 8, length)) return false;
   switch (LoadBE16(file + info_at + 6)) {
     case xex::kCompressionNone:
@@ -181,7 +186,8 @@ bool Expand(const uint8_t* file, size_t length, uint64_t info_at, uint64_t data_
     case xex::kCompressionBasic:
       return ExpandBasic(file, length, info_at, data_at, out);
     case xex::kCompressionLzx:
-      return ExpandLzx(file, length, info_at, data_at, out);
+      return LzxBufferDecompress(lzx_stream.data(), lzx_stream.size(), out.data(), out.size(),
+                                 LoadBE32(file + info_at + 8), nullptr, 0) == 0;
     default:
       return false;
   }
@@ -189,7 +195,7 @@ bool Expand(const uint8_t* file, size_t length, uint64_t info_at, uint64_t data_
 
 }  // namespace
 
-ParsedImage ParseXex(const uint8_t* file, size_t length) {
+ParsedImage ParseXex(const uint8_t* file, size_t length, const ExpectedImage* expected) {
   ParsedImage image;
   if (!file || !RangeInside(0, xex::kOptionalHeadersOffset, length)) return image;
   uint32_t info_at = 0;
@@ -204,15 +210,21 @@ ParsedImage ParseXex(const uint8_t* file, size_t length) {
   FindXexOptionalHeader(file, length, xex::kEntryPoint, &entry);
   // The image must fit the 32-bit guest address space.
   if (image_size == 0 || !RangeInside(base, image_size, kGuestSpace)) return image;
+  if (expected && (expected->base != base || expected->size != image_size)) {
+    image.base = base;  // no bytes: only what the file declares, for the caller's message
+    image.size = image_size;
+    return image;
+  }
 
-  if (!StoredDataFits(file, length, info_at, data_at, image_size)) return image;
+  std::vector<uint8_t> lzx_stream;
+  if (!StoredDataFits(file, length, info_at, data_at, image_size, lzx_stream)) return image;
   std::vector<uint8_t> bytes;
   try {
     bytes.resize(static_cast<size_t>(image_size));
   } catch (const std::bad_alloc&) {
     return image;
   }
-  if (!Expand(file, length, info_at, data_at, bytes)) return image;
+  if (!Expand(file, length, info_at, data_at, lzx_stream, bytes)) return image;
 
   image.bytes = std::move(bytes);
   image.size = image_size;

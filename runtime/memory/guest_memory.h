@@ -14,6 +14,13 @@ inline uint8_t* GuestToHost(uint32_t guest_address) { return GuestBase() + guest
 
 // [address, address + size) lies inside the reservation (64-bit arithmetic).
 bool GuestRangeValid(uint64_t guest_address, uint64_t size);
+// [address, address + size) lies inside the 32-bit guest space: a record
+// there can be reached field by field with 32-bit guest addresses (address
+// + 4 and so on) without wrapping to guest 0. The reservation's tail past
+// 4 GB passes GuestRangeValid, not this.
+inline bool GuestRangeInSpace(uint64_t guest_address, uint64_t size) {
+  return guest_address <= 0x100000000ull && size <= 0x100000000ull - guest_address;
+}
 // ... and every page of it is committed (readable and writable).
 bool GuestRangeCommitted(uint64_t guest_address, uint64_t size);
 // The end (exclusive) of the committed run of pages holding the address; 0

@@ -1,8 +1,10 @@
-// A small exclusive lock over a Windows slim reader/writer lock. It meets the
-// standard Lockable requirements, so std::lock_guard and std::unique_lock work
-// with it; it is faster than std::mutex, which goes through winpthreads.
+// A small exclusive lock. It meets the standard Lockable requirements, so
+// std::lock_guard and std::unique_lock work with it. On Windows it is a slim
+// reader/writer lock, faster than std::mutex, which goes through
+// winpthreads; elsewhere (the native test and fuzz build) a std::mutex.
 #pragma once
-#include <windows.h>
+#if defined(_WIN32)
+# include <windows.h>
 
 class SrwMutex {
  public:
@@ -17,3 +19,20 @@ class SrwMutex {
  private:
   SRWLOCK lock_ = SRWLOCK_INIT;
 };
+#else
+#include <mutex>
+
+class SrwMutex {
+ public:
+  SrwMutex() = default;
+  SrwMutex(const SrwMutex&) = delete;
+  SrwMutex& operator=(const SrwMutex&) = delete;
+
+  void lock() { mutex_.lock(); }
+  bool try_lock() { return mutex_.try_lock(); }
+  void unlock() { mutex_.unlock(); }
+
+ private:
+  std::mutex mutex_;
+};
+#endif

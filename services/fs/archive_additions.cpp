@@ -9,6 +9,7 @@
 #include "runtime/image/module_loader.h"
 #include "runtime/memory/srw_lock.h"
 #include "runtime/log/text_convert.h"
+#include "services/fs/addition_reads.h"
 #include "services/fs/guest_paths.h"
 #include "services/fs/preview_patch.h"
 
@@ -33,33 +34,6 @@ std::wstring StemOf(const std::wstring& path) {
   return Lower(name);
 }
 
-bool ReadFull(HANDLE file, uint64_t offset, void* out, uint32_t size) {
-  DWORD error = 0;
-  return ReadHostAt(file, offset, out, size, &error) == size;
-}
-
-// Keeps the previews whose stream lies inside the payload and starts with a
-// stored block that agrees with the picture size, so a stale previews.txt
-// never overwrites other data.
-void KeepMatchingPreviews(ArchiveAddition& addition, const std::wstring& stem) {
-  std::vector<Preview> kept;
-  for (const Preview& p : addition.previews) {
-    bool ok = p.offset >= addition.head.aligned_base && p.length <= addition.combined_size &&
-              p.offset <= addition.combined_size - p.length;
-    uint8_t head[7];
-    ok = ok && ReadFull(addition.file, p.offset - addition.head.aligned_base + kAdditionHeadSize,
-                        head, sizeof head) &&
-         StoredStreamMatches(head, sizeof head, p);
-    if (ok) {
-      kept.push_back(p);
-    } else {
-      Log("fs: preview %u of %ls doesn't match the additions, not used", p.picture_id,
-          stem.c_str());
-    }
-  }
-  addition.previews = std::move(kept);
-}
-
 ArchiveAddition* LoadAddition(const std::wstring& archive, const std::wstring& stem) {
   static const bool no_addons = std::getenv("VOSK_NOADDONS") != nullptr;
   if (no_addons) return nullptr;
@@ -67,14 +41,12 @@ ArchiveAddition* LoadAddition(const std::wstring& archive, const std::wstring& s
   HANDLE file = CreateFileW(add_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  uint8_t bytes[kAdditionHeadSize];
+  HostFileReader reader(file);
   AdditionHead head;
   LARGE_INTEGER add_size{};
   WIN32_FILE_ATTRIBUTE_DATA disc{};
   const bool usable =
-      ReadFull(file, 0, bytes, 8) && ReadFull(file, 8, bytes + 8, 16) &&
-      ReadFull(file, 24, bytes + 24, 64) && ParseAdditionHead(bytes, sizeof bytes, head) &&
-      GetFileSizeEx(file, &add_size) &&
+      ReadAdditionHead(reader, head) && GetFileSizeEx(file, &add_size) &&
       GetFileAttributesExW(archive.c_str(), GetFileExInfoStandard, &disc) &&
       ((static_cast<uint64_t>(disc.nFileSizeHigh) << 32) | disc.nFileSizeLow) == head.base_size &&
       AdditionSizesConsistent(head, static_cast<uint64_t>(add_size.QuadPart));
@@ -91,7 +63,11 @@ ArchiveAddition* LoadAddition(const std::wstring& archive, const std::wstring& s
   addition->previews = ParsePreviewsText(
       std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
       WideToUtf8(stem));
-  KeepMatchingPreviews(*addition, stem);
+  addition->previews = KeepMatchingPreviews(
+      head, addition->combined_size, reader, addition->previews, [&](const Preview& p) {
+        Log("fs: preview %u of %ls doesn't match the additions, not used", p.picture_id,
+            stem.c_str());
+      });
   Log("fs: additions to %ls: %llu MB, %zu previews", stem.c_str(),
       static_cast<unsigned long long>((addition->combined_size - head.aligned_base) >> 20),
       addition->previews.size());

@@ -62,13 +62,18 @@ std::vector<Preview> ParsePreviewsText(std::string_view text, std::string_view s
     if (!ParseNumber(NextToken(text, at), UINT32_MAX, id) ||
         !ParseNumber(NextToken(text, at), UINT64_MAX, p.offset) ||
         !ParseNumber(NextToken(text, at), UINT64_MAX, p.length) ||
-        !ParseNumber(NextToken(text, at), UINT64_MAX, p.picture_size)) {
+        !ParseNumber(NextToken(text, at), kMaxPreviewPictureSize, p.picture_size)) {
       break;
     }
     p.picture_id = static_cast<uint32_t>(id);
     if (name == stem) previews.push_back(p);
   }
   return previews;
+}
+
+bool PreviewInPayload(const AdditionHead& head, uint64_t combined_size, const Preview& p) {
+  return p.offset >= head.aligned_base && p.length <= combined_size &&
+         p.offset <= combined_size - p.length;
 }
 
 CombinedChunk NextCombinedChunk(const AdditionHead& head, uint64_t combined_size, uint64_t pos,
@@ -83,7 +88,7 @@ CombinedChunk NextCombinedChunk(const AdditionHead& head, uint64_t combined_size
     c = {CombinedSource::kZeros, std::min(head.aligned_base - pos, rest), 0};
   } else {
     c = {CombinedSource::kAddition, std::min(combined_size - pos, rest),
-         pos - head.aligned_base + kAdditionHeadSize};
+         AdditionFileOffset(head, pos)};
   }
   return c;
 }

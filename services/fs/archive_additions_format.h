@@ -35,10 +35,22 @@ struct Preview {
   uint64_t picture_size = 0;
 };
 
+// The largest picture size a preview line may give: what a stored-block
+// stream can hold, whole blocks of 65535 data bytes (65540 stream bytes
+// each) and 6 bytes of framing within 2^64 - 1.
+constexpr uint64_t kMaxPreviewPictureSize = (UINT64_MAX - 6) / 65540 * 65535;
+
 // The lines of previews.txt ("stem id offset length size", whitespace
 // separated) whose stem equals `stem`, in file order; reading stops at the
-// first line that does not give all five fields.
+// first line that does not give all five fields (or a larger picture size).
 std::vector<Preview> ParsePreviewsText(std::string_view text, std::string_view stem);
+
+// The preview's stream lies inside the payload part of the combined archive.
+bool PreviewInPayload(const AdditionHead& head, uint64_t combined_size, const Preview& preview);
+// The .add file offset of a combined offset in the payload part.
+inline uint64_t AdditionFileOffset(const AdditionHead& head, uint64_t combined_offset) {
+  return combined_offset - head.aligned_base + kAdditionHeadSize;
+}
 
 // Where combined bytes come from.
 enum class CombinedSource { kHeader, kDisc, kZeros, kAddition, kEnd };

@@ -177,6 +177,25 @@ TEST(PreviewPatch, AdlerAndMultiBlockStreams) {
   EXPECT_FALSE(StoredStreamMatches(stream.data(), 7, wrong));
 }
 
+// Picture sizes near 2^64 wrapped the stream length (2^64 - 1 gave 5).
+TEST(AdditionFormat, PictureSizesAStoredStreamCanNotHoldAreRefused) {
+  EXPECT_EQ(StoredStreamLength(~0ull), ~0ull);
+  EXPECT_EQ(StoredStreamLength(kMaxStoredPictureSize + 1), ~0ull);
+  EXPECT_EQ(StoredStreamLength(kMaxStoredPictureSize),
+            6 + kMaxStoredPictureSize / 65535 * 65540);
+  EXPECT_GE(StoredStreamLength(kMaxStoredPictureSize), kMaxStoredPictureSize);
+  const std::string big = "qkl_a 1 0 5 18446744073709551615\nqkl_a 2 0 11 0\n";
+  EXPECT_TRUE(ParsePreviewsText(big, "qkl_a").empty());
+  const std::string edge = "qkl_a 1 0 5 " + std::to_string(kMaxPreviewPictureSize) + "\n";
+  EXPECT_EQ(ParsePreviewsText(edge, "qkl_a").size(), 1u);
+  const uint8_t head[7] = {0x78, 0x01, 0x01, 0xFF, 0xFF, 0x00, 0x00};
+  Preview wrapped{1, 0, 5, ~0ull};
+  EXPECT_FALSE(StoredStreamMatches(head, sizeof head, wrapped));
+  // The checksum is zlib's.
+  const uint8_t text[] = "Wikipedia";
+  EXPECT_EQ(Adler32(text, 9), 0x11E60398u);
+}
+
 TEST(AdditionFormat, PreviewLinesAndHead) {
   const std::string text = "qkl_a 900 10 20 30\nqkl_b 901 1 2 3\nqkl_a 902 4 5 6\nbroken x\nqkl_a 903 7 8 9\n";
   const std::vector<Preview> p = ParsePreviewsText(text, "qkl_a");

@@ -26,7 +26,10 @@ bool ListingPatternAllowed(const std::string& pattern) {
 namespace {
 
 std::string PatternOf(uint32_t string_address) {
-  if (string_address == 0 || !GuestRangeValid(string_address, 8)) return "*";
+  if (string_address == 0 || !GuestRangeValid(string_address, 8) ||
+      !GuestRangeInSpace(string_address, 8)) {
+    return "*";
+  }
   const uint16_t length = LoadBE16(GuestToHost(string_address));
   const uint32_t text = LoadBE32(GuestToHost(string_address + 4));
   if (length == 0 || !GuestRangeValid(text, length)) return "*";

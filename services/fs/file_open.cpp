@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint32_t kFileSupersede = 0, kFileOpen = 1, kFileCreate = 2, kFileOpenIf = 3,
-                   kFileOverwrite = 4;
+                   kFileOverwrite = 4, kFileOverwriteIf = 5;
 constexpr uint32_t kInfoOpened = 1, kInfoCreated = 2, kInfoOverwritten = 3;
 
 DWORD HostCreation(uint32_t disposition) {
@@ -76,7 +76,8 @@ OpenResult OpenHostFile(KFile& file, const TranslatedPath& t, bool exists, uint3
     file.addition = LookupAddition(t.host_path);
   } else if (!exists) {
     r.information = kInfoCreated;
-  } else if (disposition == kFileSupersede || disposition >= kFileOverwrite) {
+  } else if (disposition == kFileSupersede || disposition == kFileOverwrite ||
+             disposition == kFileOverwriteIf) {
     r.information = kInfoOverwritten;
   }
   return r;
@@ -85,7 +86,10 @@ OpenResult OpenHostFile(KFile& file, const TranslatedPath& t, bool exists, uint3
 }  // namespace
 
 void WriteStatusBlock(uint32_t status_block, uint32_t status, uint32_t information) {
-  if (status_block == 0 || !GuestRangeValid(status_block, 8)) return;
+  if (status_block == 0 || !GuestRangeValid(status_block, 8) ||
+      !GuestRangeInSpace(status_block, 8)) {
+    return;
+  }
   StoreBE32(GuestToHost(status_block), status);
   StoreBE32(GuestToHost(status_block + 4), information);
 }

@@ -53,6 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"UserCreate", "cache:\\new.dat", 2, 0, 0, 2},
         OpenCase{"UserCreateExisting", "cache:\\old.dat", 2, 0, kStatusObjectNameCollision, 0},
         OpenCase{"UserOverwriteIf", "cache:\\old.dat", 5, 0, 0, 3},
+        OpenCase{"UserOverwrite", "cache:\\old.dat", 4, 0, 0, 3},
+        OpenCase{"UserSupersede", "cache:\\old.dat", 0, 0, 0, 3},
+        // Dispositions past overwrite-if open an existing file as opened.
+        OpenCase{"UserDisposition6Existing", "cache:\\old.dat", 6, 0, 0, 1},
+        OpenCase{"UserDisposition9Existing", "cache:\\old.dat", 9, 0, 0, 1},
         OpenCase{"UserOpenIfMissing", "cache:\\fresh.dat", 3, 0, 0, 2},
         OpenCase{"FolderWithoutOption", "game:\\data", 1, 0, 0, 1},
         OpenCase{"FolderAsNonDirectory", "game:\\data", 1, 0x40, kStatusFileIsADirectory, 0},
@@ -63,6 +68,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 using FileOpen = FsFixture;
+
+// A status block in the last word of the guest space passed the reservation
+// check (it has a tail past 4 GB), and its second word wrapped to guest 0.
+TEST_F(FileOpen, StatusBlockThatWrapsIsNotWritten) {
+  WriteFile(Disc(L"a.bin"), fstest::Pattern(10, 1));
+  ASSERT_TRUE(CommitGuestMemory(0xFFFFF000u, 0x1000));
+  ASSERT_TRUE(CommitGuestMemory(0, 0x1000));
+  status_block_ = 0xFFFFFFFCu;
+  const fstest::OpenAnswer a = Open("game:\\a.bin");  // marks both words 0xDEADBEEF
+  EXPECT_EQ(a.status, 0u);
+  EXPECT_EQ(LoadBE32(GuestToHost(0xFFFFFFFCu)), 0xDEADBEEFu);
+  EXPECT_EQ(LoadBE32(GuestToHost(0)), 0xDEADBEEFu);
+  DecommitGuestMemory(0, 0x1000);
+}
 
 TEST_F(FileOpen, LogsEveryOpenAndMakesAHostOnlyRecord) {
   WriteFile(Disc(L"a.bin"), fstest::Pattern(10, 1));

@@ -12,6 +12,7 @@
 #include "runtime/kernel/objects/handle_table.h"
 #include "runtime/kernel/objects/kernel_mutex.h"
 #include "runtime/log/log.h"
+#include "services/fs/addition_reads.h"
 #include "services/fs/archive_additions.h"
 #include "services/fs/file_mod_hooks.h"
 #include "services/fs/file_open.h"
@@ -60,34 +61,14 @@ void PatchPreviews(const ArchiveAddition& addition, uint64_t lo0, uint64_t hi0, 
 // One segment of a read over the combined archive.
 void ReadCombined(TransferState& s, uint64_t offset, const TransferSegment& seg) {
   const ArchiveAddition& a = *s.file.addition;
-  uint8_t* out = GuestToHost(seg.address);
-  uint64_t pos = offset, done = 0;
-  while (done < seg.length) {
-    const CombinedChunk c = NextCombinedChunk(a.head, a.combined_size, pos, seg.length - done);
-    if (c.source == CombinedSource::kEnd) break;
-    uint64_t got = c.length;
-    if (c.source == CombinedSource::kHeader) {
-      std::memcpy(out + done, a.head.header + c.source_offset, c.length);
-    } else if (c.source == CombinedSource::kZeros) {
-      std::memset(out + done, 0, c.length);
-    } else {
-      HANDLE from = c.source == CombinedSource::kDisc ? s.file.host_handle : a.file;
-      DWORD error = 0;
-      const int64_t n =
-          ReadHostAt(from, c.source_offset, out + done, static_cast<uint32_t>(c.length), &error);
-      if (n <= 0) {
-        if (n < 0) Fail(s, offset, seg, error);
-        s.ended = true;
-        break;
-      }
-      got = static_cast<uint64_t>(n);
-      if (c.source == CombinedSource::kAddition) PatchPreviews(a, pos, pos + got, out + done);
-    }
-    pos += got;
-    done += got;
-  }
-  s.transferred += done;
-  if (done < seg.length) s.ended = true;
+  HostFileReader disc(s.file.host_handle);
+  HostFileReader add_file(a.file);
+  const CombinedRead r = ReadCombinedArchive(
+      a.head, a.combined_size, disc, add_file, offset, GuestToHost(seg.address), seg.length,
+      [&](uint64_t lo, uint64_t hi, uint8_t* bytes) { PatchPreviews(a, lo, hi, bytes); });
+  if (r.failed) Fail(s, offset, seg, r.error);
+  s.transferred += r.done;
+  if (r.done < seg.length) s.ended = true;
 }
 
 void TransferSegmentAt(TransferState& s, uint64_t offset, const TransferSegment& seg) {

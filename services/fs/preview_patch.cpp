@@ -1,5 +1,7 @@
 #include "services/fs/preview_patch.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 namespace {
@@ -8,28 +10,20 @@ constexpr uint64_t kBlockSpan = kBlockData + 5;
 }  // namespace
 
 uint32_t Adler32(const uint8_t* data, size_t size) {
-  uint32_t a = 1, b = 0;
-  while (size > 0) {
-    const size_t n = std::min<size_t>(size, 5552);  // no overflow before the modulo
-    for (size_t i = 0; i < n; ++i) {
-      a += data[i];
-      b += a;
-    }
-    a %= 65521;
-    b %= 65521;
-    data += n;
-    size -= n;
-  }
-  return (b << 16) | a;
+  return static_cast<uint32_t>(adler32_z(adler32_z(0, nullptr, 0), data, size));
 }
 
 uint64_t StoredStreamLength(uint64_t picture_size) {
+  if (picture_size > kMaxStoredPictureSize) return UINT64_MAX;  // no such stream
   const uint64_t blocks = picture_size == 0 ? 1 : (picture_size + kBlockData - 1) / kBlockData;
   return 2 + blocks * 5 + picture_size + 4;
 }
 
 bool StoredStreamMatches(const uint8_t* head, size_t size, const Preview& preview) {
-  if (size < 7 || preview.length != StoredStreamLength(preview.picture_size)) return false;
+  if (size < 7 || preview.picture_size > kMaxStoredPictureSize ||
+      preview.length != StoredStreamLength(preview.picture_size)) {
+    return false;
+  }
   const unsigned cmf = head[0], flg = head[1];
   if ((cmf & 0x0F) != 8 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20) != 0) return false;
   if ((head[2] & 0x06) != 0) return false;  // block type 0: stored

@@ -12,7 +12,11 @@
 
 uint32_t Adler32(const uint8_t* data, size_t size);
 
-// The stream length of a picture of `picture_size` bytes in stored blocks.
+// The largest picture a stored stream can hold (archive_additions_format.h).
+constexpr uint64_t kMaxStoredPictureSize = kMaxPreviewPictureSize;
+
+// The stream length of a picture of `picture_size` bytes in stored blocks;
+// UINT64_MAX (no stream) above kMaxStoredPictureSize.
 uint64_t StoredStreamLength(uint64_t picture_size);
 
 // The first bytes of a preview's stream (at least 7: zlib header and the

@@ -1,7 +1,7 @@
 #include "tests/support/xdvdfs_writer.h"
 
-#include <windows.h>
-#include <winioctl.h>
+#include "tests/support/sparse_file.h"
+
 
 #include <algorithm>
 #include <functional>
@@ -262,22 +262,6 @@ class Layouter {
   XdvdfsLayout layout_;
 };
 
-void WriteAt(HANDLE file, uint64_t at, const char* data, size_t size) {
-  while (size > 0) {
-    DWORD piece = DWORD(std::min<size_t>(size, 1u << 24));
-    OVERLAPPED where{};
-    where.Offset = DWORD(at);
-    where.OffsetHigh = DWORD(at >> 32);
-    DWORD written = 0;
-    if (!WriteFile(file, data, piece, &written, &where) || written != piece) {
-      throw std::runtime_error("writing the disc image failed");
-    }
-    at += piece;
-    data += piece;
-    size -= piece;
-  }
-}
-
 }  // namespace
 
 uint8_t PatternByte(uint64_t p) {
@@ -420,38 +404,24 @@ XdvdfsLayout XdvdfsWriter::Write(const std::filesystem::path& file) const {
 
   const uint64_t natural = lay.natural_end();
   const uint64_t end = image_size_ ? *image_size_ : natural - std::min(natural, shorten_by_);
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("the disc image can't be created");
-  try {
-    DWORD ignored = 0;
-    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
-    for (const auto& [at, bytes] : lay.chunks()) {
-      if (at >= end) continue;
-      WriteAt(h, at, bytes.data(), size_t(std::min<uint64_t>(bytes.size(), end - at)));
-    }
-    std::string block;
-    for (const PatternRun& run : lay.patterns()) {
-      for (uint64_t done = 0; done < run.length && run.image_offset + done < end;) {
-        const uint64_t piece =
-            std::min<uint64_t>({run.length - done, 4u << 20, end - run.image_offset - done});
-        block.resize(piece);
-        for (uint64_t i = 0; i < piece; ++i)
-          block[i] = char(PatternByte(run.file_position + done + i));
-        WriteAt(h, run.image_offset + done, block.data(), block.size());
-        done += piece;
-      }
-    }
-    LARGE_INTEGER size_at;
-    size_at.QuadPart = LONGLONG(end);
-    if (!SetFilePointerEx(h, size_at, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) {
-      throw std::runtime_error("the disc image's size can't be set");
-    }
-  } catch (...) {
-    CloseHandle(h);
-    throw;
+  SparseFile image(file, "the disc image");
+  for (const auto& [at, bytes] : lay.chunks()) {
+    if (at >= end) continue;
+    image.WriteAt(at, bytes.data(), size_t(std::min<uint64_t>(bytes.size(), end - at)));
   }
-  CloseHandle(h);
+  std::string block;
+  for (const PatternRun& run : lay.patterns()) {
+    for (uint64_t done = 0; done < run.length && run.image_offset + done < end;) {
+      const uint64_t piece =
+          std::min<uint64_t>({run.length - done, 4u << 20, end - run.image_offset - done});
+      block.resize(piece);
+      for (uint64_t i = 0; i < piece; ++i)
+        block[i] = char(PatternByte(run.file_position + done + i));
+      image.WriteAt(run.image_offset + done, block.data(), block.size());
+      done += piece;
+    }
+  }
+  image.SetSize(end);
   XdvdfsLayout layout = lay.layout();
   layout.image_size = end;
   return layout;

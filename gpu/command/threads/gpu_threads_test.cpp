@@ -147,8 +147,8 @@ TEST_F(GpuThreads, VblankAndInterruptPacketsCallTheCallback) {
   testkit::CallImport("VdSetGraphicsInterruptCallback", ctx);
   // A call already past its check finishes under the interrupt lock; once
   // the lock has been free, every later call sees the cleared callback.
-  EnterCriticalSection(&TheCommandProcessor().interrupt_mutex);
-  LeaveCriticalSection(&TheCommandProcessor().interrupt_mutex);
+  TheCommandProcessor().interrupt_mutex.lock();
+  TheCommandProcessor().interrupt_mutex.unlock();
   const int stopped = g_vblank_calls.load();
   Sleep(300);
   EXPECT_EQ(g_vblank_calls.load(), stopped);

@@ -10,7 +10,7 @@
 namespace addons {
 namespace {
 
-bool Fits(uint64_t value, uint8_t width) { return width >= 8 || value < (uint64_t(1) << (8 * width)); }
+bool Fits(uint64_t value, uint8_t width) { return FitsWidth(value, width); }
 
 void PutNumber(std::string& out, uint64_t value, uint8_t width) {
   if (!Fits(value, width)) Fail("a table field is too narrow");
@@ -34,13 +34,23 @@ uint64_t AlignUp(uint64_t value, uint8_t shift) {
   return (value + unit - 1) & ~(unit - 1);
 }
 
+}  // namespace
+
+bool FitsWidth(uint64_t value, uint8_t width) {
+  return width >= 8 || value < (uint64_t(1) << (8 * width));
+}
+
 uint64_t TableLength(size_t tags, size_t entries, const TableWidths& w, uint32_t name_length) {
   const uint64_t record =
       1 + uint64_t(w.tag_index) + w.key + w.offset + w.stored + w.extra + name_length;
   return 4 * uint64_t(tags) + uint64_t(entries) * record;
 }
 
-}  // namespace
+void SortByKey(std::vector<NewEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const NewEntry& a, const NewEntry& b) {
+    return KeyNumber(a.key) < KeyNumber(b.key);
+  });
+}
 
 uint8_t MinimalWidth(uint64_t value) {
   uint8_t width = 1;
@@ -133,11 +143,7 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
     widths.stored = std::max(widths.stored, MinimalWidth(entry.stored_size));
     widths.extra = std::max(widths.extra, MinimalWidth(entry.extra_size));
   }
-  if (templ.sorted()) {
-    std::stable_sort(entries.begin(), entries.end(), [](const NewEntry& a, const NewEntry& b) {
-      return KeyNumber(a.key) < KeyNumber(b.key);
-    });
-  }
+  if (templ.sorted()) SortByKey(entries);
 
   const uint8_t shift = templ.shift();
   const uint32_t name_length = templ.name_length;

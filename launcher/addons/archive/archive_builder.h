@@ -53,4 +53,13 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ);
 // The smallest width of 1 to 8 bytes that holds `value`.
 uint8_t MinimalWidth(uint64_t value);
 
+// True when `value` fits a field of `width` bytes (a width of 0 holds only 0).
+bool FitsWidth(uint64_t value, uint8_t width);
+
+// The length of the table WriteTable writes for these counts and widths.
+uint64_t TableLength(size_t tags, size_t entries, const TableWidths& widths, uint32_t name_length);
+
+// Stable sort by key, the 8 key bytes read as a little-endian number.
+void SortByKey(std::vector<NewEntry>& entries);
+
 }  // namespace addons

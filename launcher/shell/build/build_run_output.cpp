@@ -28,8 +28,17 @@ ToolLine ParseToolLine(std::string line) {
 void ToolLineSplitter::Feed(const char* data, size_t n, const std::function<void(const ToolLine&)>& on_line) {
   pending_.append(data, n);
   size_t start = 0;
-  for (size_t lf; (lf = pending_.find('\n', start)) != std::string::npos; start = lf + 1) {
+  for (;;) {
+    const size_t lf = pending_.find('\n', start);
+    const size_t end = lf == std::string::npos ? pending_.size() : lf;
+    if (end - start >= kMaxToolLineBytes) {  // cut, with or without a line feed
+      on_line(ParseToolLine(pending_.substr(start, kMaxToolLineBytes)));
+      start += kMaxToolLineBytes;
+      continue;
+    }
+    if (lf == std::string::npos) break;
     on_line(ParseToolLine(pending_.substr(start, lf - start)));
+    start = lf + 1;
   }
   pending_.erase(0, start);
 }

@@ -16,8 +16,14 @@ struct ToolLine {
 // One line without its line feed; carriage returns at its end are dropped.
 ToolLine ParseToolLine(std::string line);
 
+// The longest line the splitter holds: a tool that never writes a line feed
+// gets its output cut into lines of this size, so the held text can't grow
+// without bound.
+constexpr size_t kMaxToolLineBytes = 64 * 1024;
+
 // Splits the output into lines as pieces arrive. Text after the last line
-// feed is held until more comes, and never shown when the output ends.
+// feed is held until more comes, and never shown when the output ends; a
+// line longer than kMaxToolLineBytes is cut there.
 class ToolLineSplitter {
  public:
   void Feed(const char* data, size_t n, const std::function<void(const ToolLine&)>& on_line);

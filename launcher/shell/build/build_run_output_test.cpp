@@ -50,4 +50,25 @@ TEST(ToolLineSplitter, LinesAcrossPiecesAndNoLastLineWithoutLineFeed) {
   EXPECT_EQ(texts, (std::vector<std::string>{"first", "second"}));
 }
 
+// A tool that never writes a line feed: its output is cut into lines of
+// 64 KB, so the held text stays below that.
+TEST(ToolLineSplitter, OutputWithoutLineFeedIsCutAt64KB) {
+  ToolLineSplitter splitter;
+  std::vector<std::string> texts;
+  const auto on_line = [&](const ToolLine& line) { texts.push_back(line.text); };
+  const std::string piece = "E " + std::string(40 * 1024, 'x');
+  splitter.Feed(piece.data(), piece.size(), on_line);
+  EXPECT_TRUE(texts.empty());
+  const std::string more(100 * 1024, 'y');
+  splitter.Feed(more.data(), more.size(), on_line);
+  ASSERT_EQ(texts.size(), 2u);  // 140 KB: two whole 64 KB lines, the rest held
+  EXPECT_EQ(texts[0].size(), kMaxToolLineBytes - 2);
+  EXPECT_EQ(texts[0].back(), 'y');
+  const std::string end = "\nE last\n";
+  splitter.Feed(end.data(), end.size(), on_line);
+  ASSERT_EQ(texts.size(), 4u);  // the rest has no "E " of its own: a line of no kind
+  EXPECT_EQ(texts[2], "");
+  EXPECT_EQ(texts[3], "last");
+}
+
 }  // namespace

@@ -8,7 +8,7 @@ constexpr size_t kKitMaxNameLength = 300;
 
 // Refused: an empty name or one longer than 300 bytes; "..", a colon, a
 // backslash or a zero byte anywhere; a leading "/"; an empty path component;
-// control characters or any of <>"|?*; a component that is a Windows device
-// name (CON, NUL, COM1, LPT1, ... also with an extension) or ends in a dot
-// or a blank.
+// and a component that services/profile_format/windows_file_name.h refuses
+// (control characters and DEL, any of <>"|?*, a Windows device name, also
+// with the superscript digits or an extension, a trailing dot or blank).
 bool KitMemberNameAllowed(const std::string& name);

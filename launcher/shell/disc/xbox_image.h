@@ -80,10 +80,10 @@ class XboxImage {
   uint64_t work_ = 0;  // walk work done by the current Open
 };
 
-// Whether a name of a disc entry may become a file or folder name: not
-// empty, not "." or "..", no path separators, characters Windows refuses or
-// control characters, no trailing dot or blank, and not a device name (CON,
-// PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
+// Whether a name of a disc entry may become a file or folder name: the one
+// rule of services/profile_format/windows_file_name.h (not empty, not "." or
+// "..", no path separators, characters Windows refuses or control
+// characters, no trailing dot or blank, and not a device name).
 bool IsAllowedEntryName(const std::string& name);
 
 // ASCII letters folded to lower case; other bytes kept.

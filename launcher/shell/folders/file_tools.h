@@ -30,5 +30,4 @@ class Sha256 {
 std::string DigestHex(const uint8_t digest[32]);
 // SHA-256 of the bytes as 64 lower-case hexadecimal characters.
 bool Sha256Hex(const std::vector<uint8_t>& bytes, std::string* hex);
-// Whether `path`, taken apart lexically, lies inside `folder` (strictly).
-bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
+#include "launcher/shell/folders/inside_folder.h"

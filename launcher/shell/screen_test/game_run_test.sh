@@ -11,6 +11,10 @@
 # MODE crash: exit code C0000005 with the settings full screen, 30 frames and
 #   adaptive vsync; a crash report with the end of both logs and the crash
 #   status in the warning colour.
+#   The test relay runs, and with crash_reports=no the report stays pending:
+#   the relay gets no report.
+# MODE crash-sent: the same crash with crash_reports=yes: the report
+#   reaches the test relay with its bytes unchanged and moves to "sent".
 # MODE fake-exit: no game folder at all and LAUNCHER_FAKE_EXIT=1 without
 #   the autoplay hook: on the first frame game A's card shows the crash status
 #   and a report is written, but no game starts and no play time is booked.
@@ -21,6 +25,16 @@ has_line() { grep -qxF -- "$2" <(tr -d '\r' < "$1") || fail "$(basename "$1") la
 lacks() { ! grep -q -- "$2" "$1" || fail "$(basename "$1") holds '$2': $(cat "$1")"; }
 
 base=$work/base game=$work/base/vosk12 data=$work/data
+relay_port_file=$work/relay.port
+relay_fixture=$(dirname "${BASH_SOURCE[0]}")/../../../tests/support/relay_fixture.sh
+relay_port=
+relay() {  # PATH [DATA]: a control request to the test relay; its answer on stdout
+  python3 -c 'import sys, urllib.request
+data = sys.argv[2].encode() if len(sys.argv) > 2 else None
+sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1], data=data, timeout=10).read())' \
+    "http://127.0.0.1:$relay_port/_test/$1" "${@:2}"
+}
+stop_relay() { [ -n "$relay_port" ] && relay quit x >/dev/null 2>&1; relay_port=; }
 mkdir -p "$base" "$data"
 [ "$mode" = fake-exit ] || mkdir -p "$game/game"
 cp "$launcher" "$base/launcher.exe"
@@ -35,9 +49,14 @@ hooks=(LAUNCHER_DATA="$(winpath "$data")" LAUNCHER_NO_INPUT=1 LAUNCHER_AUTOPLAY=
        GV_STANDIN_LOG_LINES=250 GV_STANDIN_SLEEP_MS=2500)
 if [ "$mode" = fake-exit ]; then
   hooks=(LAUNCHER_DATA="$(winpath "$data")" LAUNCHER_NO_INPUT=1 LAUNCHER_FAKE_EXIT=1)
-elif [ "$mode" = crash ]; then
-  printf 'crash_reports=no\r\nfull_screen=yes\r\nframe_rate=30\r\nvsync=adaptive\r\n' > "$data/settings.txt"
-  hooks+=(GV_STANDIN_EXIT=C0000005)
+elif [ "$mode" = crash ] || [ "$mode" = crash-sent ]; then
+  send=no
+  [ "$mode" = crash-sent ] && send=yes
+  printf 'crash_reports=%s\r\nfull_screen=yes\r\nframe_rate=30\r\nvsync=adaptive\r\n' "$send" > "$data/settings.txt"
+  bash "$relay_fixture" start "$relay_port_file" || fail "the test relay didn't start"
+  relay_port=$(head -1 "$relay_port_file")
+  trap stop_relay EXIT
+  hooks+=(GV_STANDIN_EXIT=C0000005 LAUNCHER_RELAY="http://127.0.0.1:$relay_port")
 else
   printf 'crash_reports=no\r\nfull_screen=no\r\nframe_rate=60\r\nvsync=off\r\n' > "$data/settings.txt"
   hooks+=(GV_STANDIN_EXIT=0 VOSK_FULLSCREEN=1 VOSK_VSYNC=on)
@@ -83,7 +102,7 @@ check_game_run() {
   grep -qE '^parent: [0-9]+ launcher\.exe' "$record" || fail "the game's parent isn't the launcher"
   has_line "$record" "VKD3D_DEBUG=warn"
   has_line "$record" "VKD3D_LOG_FILE=$(winpath "$game")\\vkd3d.log"
-  if [ "$mode" = crash ]; then
+  if [ "$mode" != clean ]; then
     has_line "$record" "VOSK_FULLSCREEN=1"
     has_line "$record" "VOSK_FRAMERATE=30"
     has_line "$record" "VOSK_VSYNC=adaptive"
@@ -95,9 +114,18 @@ check_game_run() {
   echo "play time: ${seconds}s"
   [ -n "$seconds" ] && [ "$seconds" -ge 2 ] && [ "$seconds" -le 60 ] || fail "playtime.txt: $(cat "$data/playtime.txt")"
 
-  reports=("$data"/reports/pending/*.txt)
-  if [ "$mode" = crash ]; then
-    [ ${#reports[@]} = 1 ] && [ -f "${reports[0]}" ] || fail "expected one crash report"
+  if [ "$mode" = crash-sent ]; then
+    # The sender is woken when the report is written; its pass may already run.
+    for _ in $(seq 90); do
+      compgen -G "$data/reports/sent/crash-*.txt" >/dev/null && break
+      sleep 1
+    done
+    reports=("$data"/reports/sent/*.txt)
+  else
+    reports=("$data"/reports/pending/*.txt)
+  fi
+  if [ "$mode" != clean ]; then
+    [ ${#reports[@]} = 1 ] && [ -f "${reports[0]}" ] || fail "expected one crash report ($mode)"
     report=${reports[0]}
     check_report "$report" C0000005
     has_line "$report" "--- end of the game's log"
@@ -108,6 +136,14 @@ check_game_run() {
     lacks "$report" "stale"
     kept=$data/reports/logs/$(basename "$report" .txt).log
     [ -f "$kept" ] || fail "the host's log wasn't kept beside the report"
+    if [ "$mode" = crash-sent ]; then
+      relay "body?path=/report&index=0" > "$work/received.txt"
+      cmp -s "$report" "$work/received.txt" || fail "the relay got other bytes than the report"
+      [ ! -e "$data/reports/pending/$(basename "$report")" ] || fail "the sent report is still pending"
+    else
+      sleep 2  # a pass that would send it has had its chance
+      [ "$(relay "count?path=/report")" = 0 ] || fail "a report went out with crash_reports=no"
+    fi
   else
     [ ! -e "${reports[0]}" ] || fail "a clean end wrote a report"
   fi

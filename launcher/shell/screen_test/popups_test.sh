@@ -84,13 +84,15 @@ echo "what's new: $prefix-whats-new.png, amber pixels $amber"
   || fail "couldn't click"
 
 # The header row without a popup: the connection word in its checking
-# colour and the update message in grey on the status line.
+# colour, or in its offline colour once the relay probe has failed (no test
+# relay runs here), and the update message in grey on the status line.
 header_shown() {  # SHOT
-  local dim checking grey
+  local dim checking offline grey
   dim=$(rgb "$1" 20 $(( H / 2 )))
   checking=$(count "$1" "$(u 300)x$(u 30)+$(u 56)+$(u 84)" 'rgb(204,191,102)')
+  offline=$(count "$1" "$(u 300)x$(u 30)+$(u 56)+$(u 84)" 'rgb(242,102,89)')
   grey=$(count "$1" "$(u 500)x$(u 30)+$(u 260)+$(u 84)" 'rgb(153,161,168)')
-  near "$dim" 12 15 18 12 && [ "$checking" -ge 20 ] && [ "$grey" -ge 20 ]
+  near "$dim" 12 15 18 12 && [ $((checking + offline)) -ge 20 ] && [ "$grey" -ge 20 ]
 }
 check_header() {  # SHOT
   for _ in $(seq 30); do

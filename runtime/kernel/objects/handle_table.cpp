@@ -168,9 +168,11 @@ void RegisterNamedObject(KObject* object, const std::string& name) {
 
 void ObjectAttributesName(std::string& out, uint32_t attributes_address) {
   out.clear();
-  if (attributes_address == 0) return;
+  // The records' fields are reached with 32-bit additions: refuse records
+  // that would wrap to guest 0.
+  if (attributes_address == 0 || !GuestRangeInSpace(attributes_address, 12)) return;
   const uint32_t string_address = LoadBE32(GuestToHost(attributes_address + 4));
-  if (string_address == 0) return;
+  if (string_address == 0 || !GuestRangeInSpace(string_address, 8)) return;
   const uint16_t length = LoadBE16(GuestToHost(string_address));
   const uint32_t buffer = LoadBE32(GuestToHost(string_address + 4));
   if (buffer == 0) return;

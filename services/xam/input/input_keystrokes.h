@@ -2,6 +2,7 @@
 // new press, key down with repeat (5) 400 ms later and then every 100 ms,
 // key up (2) on release. Events wait in one queue of at most 64 entries.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
