@@ -124,7 +124,11 @@ TEST_P(Binding, EveryHookSlotReachesTheGameBodyOrTheCountingPlaceholder) {
   testkit::InstallStandinCode(GetParam(), p.work.path());
   const testkit::ProgramResult r = p.Run(GetParam(), {L"entry"}, L"hooks_direct");
   EXPECT_EQ(r.exit_code, 0u) << r.output;  // no mismatches
-  EXPECT_NE(r.output.find("unimplemented imports called: 4 distinct"), std::string::npos);
+  // Game A's four bodiless hooks have no host replacement in this build yet and
+  // reach the counting placeholder; game B's build replaces all four of its own.
+  const char* summary = GetParam() == "vosk12" ? "unimplemented imports called: 4 distinct"
+                                               : "unimplemented imports called: 0 distinct";
+  EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
 }
 
 TEST_P(Binding, EntryScenarioChoosesTheResult) {
@@ -257,13 +261,14 @@ struct BadCall {
   std::vector<std::wstring> args;
   const wchar_t* scenario;
   const char* line;
+  const char* game = "vosk12";
 };
 class BadIndirectCall : public ::testing::TestWithParam<BadCall> {};
 
 TEST_P(BadIndirectCall, StopsTheThreadWithAnIllegalInstruction) {
   Probe p;
-  testkit::InstallStandinCode("vosk12", p.work.path());
-  const testkit::ProgramResult r = p.Run("vosk12", GetParam().args, GetParam().scenario);
+  testkit::InstallStandinCode(GetParam().game, p.work.path());
+  const testkit::ProgramResult r = p.Run(GetParam().game, GetParam().args, GetParam().scenario);
   EXPECT_EQ(r.exit_code, 0xC000001Du) << r.output;
   EXPECT_TRUE(Has(Messages(r.output), GetParam().line)) << r.output;
 }
@@ -278,6 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "indirect call to 8E000000 (lr 82001234): no recompiled function there"},
         // Not a code address of any module.
         BadCall{{L"call", L"8329A4E8"}, L"",
-                "indirect call to 8329A4E8 (lr 82001234): no recompiled function there"}));
+                "indirect call to 8329A4E8 (lr 82001234): no recompiled function there"},
+        // Game A's second module (its first D3D entry) is no code of game B's.
+        BadCall{{L"call", L"88090190"}, L"",
+                "indirect call to 88090190 (lr 82001234): no recompiled function there", "dravik12"}));
 
 }  // namespace

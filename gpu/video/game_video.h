@@ -10,6 +10,7 @@ struct GameVideo {
   const wchar_t* fps_title;     // "VOSK Zevezira 12 (recomp) - %d fps"
   uint32_t device_entry;        // the game's CreateDevice
   uint32_t device_value_entry;  // an entry answering a device value; 0 = none hooked
+  uint32_t shader_entries[2];   // the game's two shader-creation entries
 };
 
 const GameVideo& ThisGameVideo();

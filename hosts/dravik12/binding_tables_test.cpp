@@ -4,6 +4,7 @@
 
 #include "runtime/binding/call_original.h"
 #include "runtime/binding/game_binding.h"
+#include "runtime/binding/guest_hook.h"
 #include "runtime/binding/guest_import.h"
 #include "runtime/binding/host_table.h"
 #include "runtime/binding/unimplemented_imports.h"
@@ -47,7 +48,9 @@ TEST(GameBBinding, AnchorSlots) {
   EXPECT_EQ(HookAt(419).body, -1);
   EXPECT_EQ(HookAt(424).guest, 0x8380F738u);
   EXPECT_EQ(HookAt(424).body, 106);
-  EXPECT_EQ(HostTable()[424], reinterpret_cast<const void*>(&CallOriginal<106>));
+  // Slot 424 holds game B's own hook, which reaches the game's body itself.
+  ASSERT_NE(FindGuestHook(0x8380F738), nullptr);
+  EXPECT_EQ(HostTable()[424], reinterpret_cast<const void*>(FindGuestHook(0x8380F738)));
   EXPECT_EQ(HostTableImport("HidReadKeys"), nullptr);
   EXPECT_EQ(HostTableImport("XamContentFlush"), nullptr);
 }

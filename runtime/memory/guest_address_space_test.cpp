@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/memory/committed_pages.h"
 #include "runtime/memory/guest_bytes.h"
 #include "runtime/memory/guest_memory.h"
 #include "runtime/startup_steps.h"
@@ -159,6 +160,28 @@ TEST(GuestMemory, ProcessReservationIsMadeOnceAndChecksCommitment) {
   EXPECT_FALSE(GuestRangeCommitted(kGuestReservationSize, 0));
   DecommitGuestMemory(0x8F000000, 0x1000);
   EXPECT_FALSE(GuestRangeCommitted(0x8F000000, 4));
+}
+
+// The page bitmap behind GuestRangeCommitted promises only what the system
+// would answer: a decommit frees (and forgets) just the whole pages inside it.
+TEST(GuestMemory, CommittedPageMarksFollowCommitsAndDecommits) {
+  ASSERT_TRUE(ReserveGuestMemory());
+  constexpr uint32_t a = 0x8E000000;
+  EXPECT_FALSE(PagesMarkedCommitted(a, 1));
+  ASSERT_TRUE(CommitGuestMemory(a + 0x10, 0x2000));  // touches pages 0, 1 and 2
+  EXPECT_TRUE(PagesMarkedCommitted(a, 0x3000));
+  EXPECT_FALSE(PagesMarkedCommitted(a, 0x3001));
+  DecommitGuestMemory(a + 0x800, 0x1800);  // only page 1 lies wholly inside
+  EXPECT_TRUE(PagesMarkedCommitted(a, 0x1000));
+  EXPECT_FALSE(PagesMarkedCommitted(a + 0x1000, 1));
+  EXPECT_TRUE(PagesMarkedCommitted(a + 0x2000, 0x1000));
+  EXPECT_TRUE(GuestRangeCommitted(a + 0xFFC, 4));
+  EXPECT_FALSE(GuestRangeCommitted(a + 0x1000, 4));
+  EXPECT_TRUE(GuestRangeCommitted(a + 0x2000, 4));
+  EXPECT_FALSE(PagesMarkedCommitted(kGuestReservationSize - 1, 2));
+  DecommitGuestMemory(a, 0x3000);
+  EXPECT_FALSE(GuestRangeCommitted(a, 1));
+  EXPECT_FALSE(GuestRangeCommitted(a + 0x2000, 1));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The process's one guest reservation and its accessors.
 #include "runtime/memory/guest_memory.h"
 
+#include "runtime/memory/committed_pages.h"
 #include "runtime/memory/guest_address_space.h"
 #include "runtime/startup_steps.h"
 
@@ -24,15 +25,19 @@ bool GuestRangeValid(uint64_t guest_address, uint64_t size) {
 }
 
 bool GuestRangeCommitted(uint64_t guest_address, uint64_t size) {
-  return GuestSpaceCommitted(g_space, guest_address, size);
+  return PagesMarkedCommitted(guest_address, size) || GuestSpaceCommitted(g_space, guest_address, size);
 }
 
 uint64_t GuestCommittedEnd(uint64_t guest_address) { return GuestSpaceCommittedEnd(g_space, guest_address); }
 
 bool CommitGuestMemory(uint32_t guest_address, uint32_t size) {
-  return CommitGuestSpace(g_space, guest_address, size);
+  if (!CommitGuestSpace(g_space, guest_address, size)) return false;
+  // The aliased windows are committed as one section: left to the system's answer.
+  if (!(g_space.aliased && guest_address >= kPhysicalWindow64K)) MarkCommittedPages(guest_address, size);
+  return true;
 }
 
 void DecommitGuestMemory(uint32_t guest_address, uint32_t size) {
+  ForgetCommittedPages(guest_address, size);
   DecommitGuestSpace(g_space, guest_address, size);
 }

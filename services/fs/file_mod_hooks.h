@@ -1,7 +1,7 @@
 // What the file transfers ask of the game modifications: an event before and
-// after every read, and the pictures that fill preview placeholders. Until
-// the modifications provide them these are stand-ins: no events are kept
-// and no picture is made, except what a test installs as picture source.
+// after every read, and the pictures that fill preview placeholders. Each
+// host program defines the first two: game A's with its modifications
+// (mods/), game B's empty (hosts/dravik12: no events, never a picture).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -13,4 +13,7 @@ void RecordFileReadEvent(uint32_t buffer, uint32_t bytes, uint32_t offset, uint3
 bool GetPreviewPicture(uint32_t picture_id, std::vector<uint8_t>& out);
 
 using PreviewPictureSource = bool (*)(uint32_t picture_id, std::vector<uint8_t>& out);
+// Where game A's pictures come from until its modifications make them; tests
+// install their own. Game B's build never asks it.
 void SetPreviewPictureSource(PreviewPictureSource source);
+PreviewPictureSource CurrentPreviewPictureSource();

@@ -1,3 +1,0 @@
-#include "gpu/video/guest_heap_report.h"
-
-void ReportGuestHeaps(const char*) {}

@@ -1,0 +1,127 @@
+// The game's database compares bit-packed keys in rows; its translated
+// comparisons get them wrong, so these replace them. Key fields in rows are
+// little-endian; their sizes and offsets come from the key descriptor, which
+// is read again on every call. A value that can't be read counts as 0.
+#include <cstring>
+
+#include "runtime/kernel/objects/overlapped.h"
+#include "services/game_fixes/fix_bodies.h"
+#include "services/game_fixes/guest_words.h"
+
+namespace fixes {
+namespace {
+
+constexpr uint32_t kIgnoredSecondary = 0xAF4F21CA;
+
+struct KeyDescriptor {
+  uint32_t table = 0;
+  uint8_t secondary_size = 0, primary_size = 0, shifted_size = 0, shift = 0;
+  uint8_t secondary_offset = 0, primary_offset = 0, shifted_offset = 0;
+};
+
+KeyDescriptor ReadDescriptor(const GameFixParams& game) {
+  KeyDescriptor d;
+  const uint32_t at = Read32OrZero(game.key_descriptor_global);
+  if (at == 0 || !Committed(at + 20, 15)) return d;
+  const uint8_t* p = GuestToHost(at);
+  d.table = LoadBE32(p + 20);
+  d.secondary_size = p[24];
+  d.primary_size = p[25];
+  d.shifted_size = p[26];
+  d.shift = p[30] & 0x7F;
+  d.secondary_offset = p[32];
+  d.primary_offset = p[33];
+  d.shifted_offset = p[34];
+  return d;
+}
+
+// `size` bytes at `address`, least significant first, kept to 64 bits; 0 when unreadable.
+uint64_t ReadLittle(uint32_t address, uint32_t size) {
+  if (size == 0 || !Committed(address, size)) return 0;
+  const uint8_t* p = GuestToHost(address);
+  uint64_t v = 0;
+  for (uint32_t i = 0; i < size && i < 8; ++i) v |= uint64_t{p[i]} << (8 * i);
+  return v;
+}
+
+uint64_t PrimaryAt(uint32_t field, const KeyDescriptor& d) {
+  uint64_t v = ReadLittle(field, d.primary_size);
+  const uint32_t size = d.primary_size;
+  if (size > 0 && size < 8 && (v >> (8 * size - 1) & 1)) v |= ~uint64_t{0} << (8 * size);
+  return v;
+}
+
+// The secondary key; when it is not 4 bytes wide it is an index into the table.
+uint32_t SecondaryAt(uint32_t field, const KeyDescriptor& d) {
+  const uint32_t v = static_cast<uint32_t>(ReadLittle(field, d.secondary_size));
+  if (d.secondary_size == 4) return v;
+  return Read32OrZero(d.table + 4 * v);
+}
+
+template <typename T>
+uint64_t Order(T a, T b) {
+  return a < b ? ~uint64_t{0} : a > b ? 1 : 0;
+}
+
+}  // namespace
+
+void KeyCompareRows(PPCContext& ctx, const GameFixParams& game) {
+  const KeyDescriptor d = ReadDescriptor(game);
+  const uint32_t a = static_cast<uint32_t>(ctx.r3), b = static_cast<uint32_t>(ctx.r4);
+  const uint64_t pa = PrimaryAt(a + d.primary_offset, d), pb = PrimaryAt(b + d.primary_offset, d);
+  if (pa != pb) {
+    ctx.r3 = Order(pa, pb);
+    return;
+  }
+  ctx.r3 = Order(SecondaryAt(a + d.secondary_offset, d), SecondaryAt(b + d.secondary_offset, d));
+}
+
+void KeyCompareShifted(PPCContext& ctx, const GameFixParams& game) {
+  const KeyDescriptor d = ReadDescriptor(game);
+  if (d.shifted_size == 0) {
+    ctx.r3 = 0;
+    return;
+  }
+  auto shifted = [&](uint64_t row) {
+    const uint64_t v = ReadLittle(static_cast<uint32_t>(row) + d.shifted_offset, d.shifted_size);
+    return d.shift >= 64 ? 0 : v << d.shift;
+  };
+  ctx.r3 = Order(shifted(ctx.r3), shifted(ctx.r4));
+}
+
+void KeyCompareSearch(PPCContext& ctx, const GameFixParams& game) {
+  const KeyDescriptor d = ReadDescriptor(game);
+  const uint32_t search = static_cast<uint32_t>(ctx.r3), field = static_cast<uint32_t>(ctx.r4);
+  uint32_t search_secondary = 0;
+  uint64_t search_primary = 0;
+  if (Committed(search, 16)) {
+    search_secondary = LoadBE32(GuestToHost(search));
+    search_primary = LoadBE64(GuestToHost(search + 8));
+  }
+  const uint64_t row_primary = PrimaryAt(field, d);
+  if (search_primary != row_primary || search_secondary == kIgnoredSecondary) {
+    ctx.r3 = Order(search_primary, row_primary);
+    return;
+  }
+  ctx.r3 = Order(search_secondary, SecondaryAt(field - d.primary_offset + d.secondary_offset, d));
+}
+
+void KeyTableInit(PPCContext& ctx) {
+  constexpr uint32_t kInvalidParameter = 87;
+  const uint32_t count = static_cast<uint32_t>(ctx.r5), size = static_cast<uint32_t>(ctx.r7);
+  const uint32_t buffer = static_cast<uint32_t>(ctx.r8), overlapped = static_cast<uint32_t>(ctx.r9);
+  // In 64 bits: a huge count must not wrap to a small need.
+  const uint64_t need = 4 * uint64_t{count} + 6;
+  if (size < need || !Committed(buffer, static_cast<uint32_t>(need)) ||
+      (overlapped != 0 && !Committed(overlapped, 28))) {
+    ctx.r3 = kInvalidParameter;
+    return;
+  }
+  uint8_t* p = GuestToHost(buffer);
+  std::memset(p, 0, need);
+  StoreBE16(p, static_cast<uint16_t>(count));
+  StoreBE32(p + 2, buffer + 6);
+  ctx.r3 = overlapped != 0 ? CompleteOverlapped(overlapped, 0, size, 0xFFFFFFFF) : 0;
+}
+
+}  // namespace fixes
