@@ -2,9 +2,13 @@
 // starts the window, device and renderer; its frames are presented and
 // counted; a stall is reported once; without a window nothing starts.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/support/run_program.h"
 #include "tests/support/standin_demo.h"
@@ -30,9 +34,45 @@ size_t Count(const std::string& text, const std::string& needle) {
   return n;
 }
 
+// Watches for the game's window (by its class) while the program runs and
+// keeps the last title it showed with a frame rate.
+class TitleWatch {
+ public:
+  explicit TitleWatch(const wchar_t* window_class)
+      : thread_([this, window_class] {
+          while (!stop_) {
+            if (HWND w = FindWindowW(window_class, nullptr)) {
+              wchar_t title[128] = {};
+              GetWindowTextW(w, title, 128);
+              if (std::wcsstr(title, L" fps")) {
+                std::lock_guard<std::mutex> hold(mutex_);
+                title_ = title;
+              }
+            }
+            Sleep(50);
+          }
+        }) {}
+  ~TitleWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::wstring Title() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return title_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::wstring title_;
+  std::thread thread_;
+};
+
 class VideoFrames : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(VideoFrames, DeviceCreationStartsTheVideoAndFramesArePresented) {
+  const bool game_b = std::string(GetParam()) == "dravik12";
+  TitleWatch watch(game_b ? L"Dravik12Recomp" : L"VOSK12Recomp");
   const testkit::ProgramResult r = RunFrames(GetParam(), {{L"VOSK_PROFILE", L"1"}, {L"GV_STANDIN_FRAMES", L"400"}});
   ASSERT_TRUE(r.started);
   ASSERT_FALSE(r.timed_out) << r.output;
@@ -46,6 +86,9 @@ TEST_P(VideoFrames, DeviceCreationStartsTheVideoAndFramesArePresented) {
   EXPECT_TRUE(std::regex_search(log, std::regex("host video: [1-9][0-9]* frames presented in the last second")))
       << log;
   EXPECT_EQ(Count(log, "host video: no frame for"), 0u) << log;
+  // The window's title names the game and its frame rate.
+  const std::wregex title(game_b ? L"Dravik KRL 12 \\(recomp\\) - [0-9]+ fps" : L"VOSK Zevezira 12 \\(recomp\\) - [0-9]+ fps");
+  EXPECT_TRUE(std::regex_match(watch.Title(), title)) << "title: " << std::string(watch.Title().begin(), watch.Title().end());
 }
 
 TEST_P(VideoFrames, AStallIsReportedOnce) {
