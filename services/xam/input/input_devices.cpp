@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "runtime/kernel/time/guest_time.h"
+
 namespace {
 
 // The host layouts of XInput 1.4's records.
@@ -43,17 +45,7 @@ const XInputLibrary& XInput() {
 class HostDevices final : public InputDevices {
  public:
   uint64_t TickMs() override { return GetTickCount64(); }
-  uint64_t SnapshotClockUs() override {
-    static const uint64_t frequency = [] {
-      LARGE_INTEGER f;
-      QueryPerformanceFrequency(&f);
-      return static_cast<uint64_t>(f.QuadPart);
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart);
-    return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
-  }
+  uint64_t SnapshotClockUs() override { return static_cast<uint64_t>(NowNs()) / 1000; }
   bool ReadPad(uint32_t pad, XINPUT_GAMEPAD& out) override {
     const XInputLibrary& x = XInput();
     if (!x.get_state) return false;
