@@ -11,13 +11,15 @@ namespace {
 GuestSpace g_space;
 }  // namespace
 
+uint8_t* guest_memory_detail::g_base = nullptr;
+
 bool ReserveGuestMemory() {
   if (g_space.base) return true;
   g_space = ReserveGuestSpace(ReservationMode::kAliasedWindowsIfPossible);
+  guest_memory_detail::g_base = g_space.base;
   return g_space.base != nullptr;
 }
 
-uint8_t* GuestBase() { return g_space.base; }
 bool PhysicalWindowsAliased() { return g_space.aliased; }
 
 bool GuestRangeValid(uint64_t guest_address, uint64_t size) {

@@ -8,7 +8,11 @@
 constexpr uint64_t kGuestReservationSize = 0x100010000ull;
 
 // Null until ReserveGuestMemory (runtime/startup_steps.h) has succeeded.
-uint8_t* GuestBase();
+// Inline: every guest access of the host goes through it.
+namespace guest_memory_detail {
+extern uint8_t* g_base;  // written once by ReserveGuestMemory, before guest code runs
+}
+inline uint8_t* GuestBase() { return guest_memory_detail::g_base; }
 
 inline uint8_t* GuestToHost(uint32_t guest_address) { return GuestBase() + guest_address; }
 
