@@ -156,12 +156,17 @@ TEST_F(ReportSender, ReachabilityFollowsEachProbe) {
   ASSERT_TRUE(testkit::WaitUntil([] { return RelayReachable() == 1; }, 15000));
 
   // The address is read again at each pass: a refused port, then the relay.
-  WritePending(L"bug-20260101-000000.txt", "waits for the relay\n");
+  // The report is written once a pass has seen the refused port, so that a
+  // pass still running against the relay can't send it.
   {
     ScopedEnv nobody(L"LAUNCHER_RELAY", std::wstring(L"http://127.0.0.1:9"));
     WakeReportSender();
     ASSERT_TRUE(testkit::WaitUntil([] { return RelayReachable() == 0; }, 15000));
+    WritePending(L"bug-20260101-000000.txt", "waits for the relay\n");
+    WakeReportSender();
+    Sleep(1500);  // that pass finds the port refused again
     EXPECT_TRUE(fs::exists(Pending(L"bug-20260101-000000.txt")));
+    EXPECT_EQ(RelayReachable(), 0);
   }
   const int probes = relay_.Count("/");
   WakeReportSender();
