@@ -12,6 +12,7 @@
 #include "launcher/online/cloud_sync/test_support/cloud_pc.h"
 #include "services/profile_format/hex_text.h"
 #include "services/profile_format/package_meta.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -397,9 +398,10 @@ TEST_F(CloudPass, ARunningGameOrTheHoldWaits) {
 
   // The hold set during the first upload stops the pass before the next key.
   PutSave(a_, kRoster, L"r", "roster");
-  relay_.Fault("/cloud/save", "delay", "method: PUT\nms: 1500\n");
-  std::thread hold([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  relay_.Fault("/cloud/save", "delay", "method: PUT\nms: 3000\n");
+  std::thread hold([this] {
+    // The relay has the first upload (it logs a request before its delay).
+    testkit::WaitUntil([this] { return Requests("PUT /cloud/save") >= 1; }, 15000);
     CloudHold();
   });
   bool again = false;
