@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gpu/gfx/device.h"
+#include "tests/support/direct_commands.h"
 #include "tests/support/gpu_readback.h"
 
 namespace {
@@ -71,16 +72,8 @@ void BM_FrameDirect(benchmark::State& state) {
   if (!o) return state.SkipWithError("no Direct3D 12 device");
   ID3D12Device* device = testkit::TestGpu().device->native();
   ID3D12CommandQueue* queue = testkit::TestGpu().queue->native();
-  gfx::ComRef<ID3D12CommandAllocator> allocator;
-  gfx::ComRef<ID3D12GraphicsCommandList> list;
-  gfx::ComRef<ID3D12Fence> fence;
-  device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator), &allocator);
-  device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
-                            __uuidof(ID3D12GraphicsCommandList), &list);
-  list->Close();
-  device->CreateFence(0, D3D12_FENCE_FLAG_NONE, __uuidof(ID3D12Fence), &fence);
-  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  uint64_t value = 0;
+  testkit::DirectCommands direct(device);
+  ID3D12GraphicsCommandList* list = direct.list.Get();
   D3D12_DESCRIPTOR_HEAP_DESC heap_desc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
   gfx::ComRef<ID3D12DescriptorHeap> rtv_heap;
   device->CreateDescriptorHeap(&heap_desc, __uuidof(ID3D12DescriptorHeap), &rtv_heap);
@@ -99,8 +92,7 @@ void BM_FrameDirect(benchmark::State& state) {
     return b;
   };
   for (auto _ : state) {
-    allocator->Reset();
-    list->Reset(allocator.Get(), nullptr);
+    direct.Reset();
     D3D12_RESOURCE_BARRIER barriers[5];
     UINT n = 0;
     if (target_state != D3D12_RESOURCE_STATE_RENDER_TARGET) {
@@ -128,18 +120,10 @@ void BM_FrameDirect(benchmark::State& state) {
       const D3D12_BOX box{UINT(i) * 64, 0, 0, UINT(i) * 64 + 64, 64, 1};
       list->CopyTextureRegion(&dst, 0, 0, 0, &src, &box);
     }
-    list->Close();
-    ID3D12CommandList* lists[] = {list.Get()};
-    queue->ExecuteCommandLists(1, lists);
-    queue->Signal(fence.Get(), ++value);
-    if (fence->GetCompletedValue() < value) {
-      fence->SetEventOnCompletion(value, event);
-      WaitForSingleObject(event, INFINITE);
-    }
+    direct.SubmitAndWait(queue);
   }
   // Leaves the layouts as the layer's record says, for a later run through it.
-  allocator->Reset();
-  list->Reset(allocator.Get(), nullptr);
+  direct.Reset();
   D3D12_RESOURCE_BARRIER back[5];
   UINT n = 0;
   if (target_state != o->target->layout()) back[n++] = transition(target, target_state, o->target->layout());
@@ -149,13 +133,7 @@ void BM_FrameDirect(benchmark::State& state) {
     }
   }
   if (n) list->ResourceBarrier(n, back);
-  list->Close();
-  ID3D12CommandList* lists[] = {list.Get()};
-  queue->ExecuteCommandLists(1, lists);
-  queue->Signal(fence.Get(), ++value);
-  fence->SetEventOnCompletion(value, event);
-  WaitForSingleObject(event, INFINITE);
-  CloseHandle(event);
+  direct.SubmitAndWait(queue);
 }
 BENCHMARK(BM_FrameDirect)->UseRealTime();
 

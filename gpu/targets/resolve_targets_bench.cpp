@@ -20,6 +20,7 @@
 #include "runtime/binding/shader_archive.h"
 #include "runtime/memory/guest_memory.h"
 #include "runtime/startup_steps.h"
+#include "tests/support/direct_commands.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/shader_archive_writer.h"
 
@@ -75,14 +76,9 @@ void BM_DirectWriteBack256(benchmark::State& state) {
   }
   ID3D12Device* device = GetRenderDevice()->native();
   ID3D12CommandQueue* queue = GetCommandQueue()->native();
-  gfx::ComRef<ID3D12CommandAllocator> allocator;
-  gfx::ComRef<ID3D12GraphicsCommandList> list;
-  gfx::ComRef<ID3D12Fence> fence;
+  testkit::DirectCommands direct(device);
+  ID3D12GraphicsCommandList* list = direct.list.Get();
   gfx::ComRef<ID3D12Resource> readback;
-  device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator));
-  device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr, IID_PPV_ARGS(&list));
-  list->Close();
-  device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence));
   D3D12_HEAP_PROPERTIES heap{};
   heap.Type = D3D12_HEAP_TYPE_READBACK;
   D3D12_RESOURCE_DESC desc{};
@@ -93,15 +89,12 @@ void BM_DirectWriteBack256(benchmark::State& state) {
   desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
   device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COPY_DEST, nullptr,
                                   IID_PPV_ARGS(&readback));
-  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   ID3D12Resource* texture = target->texture->native();
   const D3D12_RESOURCE_STATES resting = target->texture->layout();
   uint8_t* dest = GuestToHost(g_block.guest);
   ResolveScatter scatter{kSize, kBytes, 0, 0, kSize, kSize, kSize, 6u << 7 | 2};
-  uint64_t value = 0;
   for (auto _ : state) {
-    allocator->Reset();
-    list->Reset(allocator.Get(), nullptr);
+    direct.Reset();
     D3D12_RESOURCE_BARRIER b{};
     b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
     b.Transition.pResource = texture;
@@ -118,18 +111,12 @@ void BM_DirectWriteBack256(benchmark::State& state) {
     list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
     std::swap(b.Transition.StateBefore, b.Transition.StateAfter);
     list->ResourceBarrier(1, &b);
-    list->Close();
-    ID3D12CommandList* lists[] = {list.Get()};
-    queue->ExecuteCommandLists(1, lists);
-    queue->Signal(fence.Get(), ++value);
-    fence->SetEventOnCompletion(value, event);
-    WaitForSingleObject(event, INFINITE);
+    direct.SubmitAndWait(queue);
     void* mapped = nullptr;
     readback->Map(0, nullptr, &mapped);
     ScatterResolveTexels(static_cast<const uint8_t*>(mapped), dest, scatter);
     readback->Unmap(0, nullptr);
   }
-  CloseHandle(event);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
 }
 BENCHMARK(BM_DirectWriteBack256)->UseRealTime();

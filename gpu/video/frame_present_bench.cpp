@@ -22,6 +22,7 @@
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/targets/resolve_targets.h"
 #include "runtime/memory/guest_bytes.h"
+#include "tests/support/direct_commands.h"
 #include "tests/support/pm4_stream.h"
 #include "gpu/renderer/video_device.h"
 #include "gpu/video/frame_end.h"
@@ -243,34 +244,17 @@ void BM_DirectScenarioFrame(benchmark::State& state) {
   device->CreateDescriptorHeap(&hd, __uuidof(ID3D12DescriptorHeap), &rtv_heap);
   const D3D12_CPU_DESCRIPTOR_HANDLE rtv = rtv_heap->GetCPUDescriptorHandleForHeapStart();
   device->CreateRenderTargetView(surface.Get(), nullptr, rtv);
-  gfx::ComRef<ID3D12CommandAllocator> allocator;
-  gfx::ComRef<ID3D12GraphicsCommandList> list;
-  gfx::ComRef<ID3D12Fence> fence;
-  device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator), &allocator);
-  device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
-                            __uuidof(ID3D12GraphicsCommandList), &list);
-  list->Close();
-  device->CreateFence(0, D3D12_FENCE_FLAG_NONE, __uuidof(ID3D12Fence), &fence);
-  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  uint64_t value = 0;
+  testkit::DirectCommands direct(device);
+  ID3D12GraphicsCommandList* list = direct.list.Get();
   auto barrier = [&](ID3D12Resource* r, D3D12_RESOURCE_STATES before, D3D12_RESOURCE_STATES after) {
     D3D12_RESOURCE_BARRIER b{};
     b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
     b.Transition = {r, D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES, before, after};
     list->ResourceBarrier(1, &b);
   };
-  auto submit_and_wait = [&] {
-    list->Close();
-    ID3D12CommandList* lists[] = {list.Get()};
-    queue->ExecuteCommandLists(1, lists);
-    queue->Signal(fence.Get(), ++value);
-    fence->SetEventOnCompletion(value, event);
-    WaitForSingleObject(event, INFINITE);
-  };
   const ResolveScatter scatter{64, 64 * 64 * 4, 0, 0, 64, 64, 64, 6u << 7 | 2};
   for (auto _ : state) {
-    allocator->Reset();
-    list->Reset(allocator.Get(), nullptr);
+    direct.Reset();
     const float blue[4] = {0x33 / 255.0f, 0x66 / 255.0f, 0xCC / 255.0f, 1};
     const float orange[4] = {1, 128 / 255.0f, 0, 1};
     list->ClearRenderTargetView(rtv, blue, 0, nullptr);
@@ -287,13 +271,12 @@ void BM_DirectScenarioFrame(benchmark::State& state) {
     D3D12_TEXTURE_COPY_LOCATION from_small{small.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
     list->CopyTextureRegion(&to_buffer, 0, 0, 0, &from_small, nullptr);
     barrier(small.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_COPY_DEST);
-    submit_and_wait();
+    direct.SubmitAndWait(queue);
     void* mapped = nullptr;
     readback->Map(0, nullptr, &mapped);
     ScatterResolveTexels(static_cast<const uint8_t*>(mapped), GuestToHost(m.block.guest), scatter);
     readback->Unmap(0, nullptr);
-    allocator->Reset();
-    list->Reset(allocator.Get(), nullptr);
+    direct.Reset();
     D3D12_TEXTURE_COPY_LOCATION to_front{front.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
     list->CopyTextureRegion(&to_front, 0, 0, 0, &src, nullptr);
     barrier(surface.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_RENDER_TARGET);
@@ -307,14 +290,13 @@ void BM_DirectScenarioFrame(benchmark::State& state) {
     barrier(back.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_PRESENT);
     barrier(front.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_COPY_DEST);
     list->Close();
-    ID3D12CommandList* lists[] = {list.Get()};
+    ID3D12CommandList* lists[] = {list};
     queue->ExecuteCommandLists(1, lists);
     chain->Present(0, DXGI_PRESENT_ALLOW_TEARING);
-    queue->Signal(fence.Get(), ++value);
-    fence->SetEventOnCompletion(value, event);
-    WaitForSingleObject(event, INFINITE);
+    queue->Signal(direct.fence.Get(), ++direct.value);
+    direct.fence->SetEventOnCompletion(direct.value, direct.event);
+    WaitForSingleObject(direct.event, INFINITE);
   }
-  CloseHandle(event);
 }
 BENCHMARK(BM_DirectScenarioFrame)->UseRealTime();
 

@@ -1,0 +1,51 @@
+// Benchmarks' baselines on Direct3D 12's own objects: one allocator, command
+// list and fence used directly, without the renderer's layer.
+#pragma once
+#include <windows.h>
+
+#include <d3d12.h>
+
+#include <cstdint>
+
+#include "gpu/gfx/gfx_types.h"
+
+namespace testkit {
+
+struct DirectCommands {
+  explicit DirectCommands(ID3D12Device* device) {
+    device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator), &allocator);
+    device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
+                              __uuidof(ID3D12GraphicsCommandList), &list);
+    list->Close();
+    device->CreateFence(0, D3D12_FENCE_FLAG_NONE, __uuidof(ID3D12Fence), &fence);
+    event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  }
+  ~DirectCommands() { CloseHandle(event); }
+  DirectCommands(const DirectCommands&) = delete;
+  DirectCommands& operator=(const DirectCommands&) = delete;
+
+  // Opens the list for recording.
+  void Reset() {
+    allocator->Reset();
+    list->Reset(allocator.Get(), nullptr);
+  }
+  // Closes the list, runs it on the queue and waits for its fence value.
+  void SubmitAndWait(ID3D12CommandQueue* queue) {
+    list->Close();
+    ID3D12CommandList* lists[] = {list.Get()};
+    queue->ExecuteCommandLists(1, lists);
+    queue->Signal(fence.Get(), ++value);
+    if (fence->GetCompletedValue() < value) {
+      fence->SetEventOnCompletion(value, event);
+      WaitForSingleObject(event, INFINITE);
+    }
+  }
+
+  gfx::ComRef<ID3D12CommandAllocator> allocator;
+  gfx::ComRef<ID3D12GraphicsCommandList> list;
+  gfx::ComRef<ID3D12Fence> fence;
+  HANDLE event = nullptr;
+  uint64_t value = 0;
+};
+
+}  // namespace testkit
