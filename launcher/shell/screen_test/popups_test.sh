@@ -47,10 +47,12 @@ echo "crash question: $prefix-crash.png"
 # window padding of 16 pixels.
 # The screen may still show an earlier test's crash question until this
 # launcher draws: click again until the answer is written (a click that
-# comes late lands inside "What's new", harmlessly).
+# comes late lands inside "What's new", harmlessly). A click whose tool run
+# failed (Wine's loader has been seen to fail at a program's exit on a loaded
+# machine) is tried again the same way.
 for _ in $(seq 30); do
   "$winrun" "$tool" click Galvoran $(( W / 2 - $(u 320) + 16 + $(u 140) )) $(( H / 2 + $(u 165) - $(u 70) + $(u 25) )) \
-    || fail "couldn't click"
+    || echo "the click didn't go through; trying again"
   sleep 1
   grep -q '^crash_reports=yes' "$work/data/settings.txt" 2>/dev/null && break
 done
