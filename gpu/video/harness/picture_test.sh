@@ -35,6 +35,32 @@ colour_counts() {
     awk '/#2060C0/ {b = $1} /#F08010/ {r = $1} !/#2060C0|#F08010/ {o += $1} END {print b + 0, r + 0, o + 0}'
 }
 
+# Another test's window can lie over this one for a moment: the picture is
+# taken again, a few times, until it holds what was presented.
+picture_ok() {
+  read -r background rectangle others < <(colour_counts "$1")
+  [ "$rectangle" = 60000 ] || { why="rectangle pixels $rectangle"; return 1; }
+  case "$mode" in
+    picture)
+      # The 1280-wide client area plus Wine's frame is wider than the 1280x800
+      # screen: the columns past the screen's edge are not in the picture.
+      [ "$background" -le 861600 ] && [ "$background" -ge $((1270 * 720 - 60000)) ] ||
+        { why="background pixels $background"; return 1; }
+      [ "$others" -lt 80000 ] || { why="$others pixels of other colours"; return 1; }
+      ;;
+    resize)
+      [ "$background" = 540000 ] || { why="background pixels $background"; return 1; }
+      ;;
+  esac
+}
+check_picture() {
+  for _ in $(seq 8); do
+    picture_ok "$1" && return 0
+    sleep 0.4
+  done
+  fail "$why"
+}
+
 case "$mode" in
   picture)
     sleep 2.5
@@ -42,21 +68,13 @@ case "$mode" in
     [ -n "$wid" ] || fail "no window titled VOSK Zevezira 12 (recomp)"
     title=$(xwininfo -id "$wid" -display "$DISPLAY" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
     [[ "$title" =~ ^VOSK\ Zevezira\ 12\ \(recomp\)\ -\ [0-9]+\ fps$ ]] || fail "title '$title'"
-    read -r background rectangle others < <(colour_counts "$wid")
-    [ "$rectangle" = 60000 ] || fail "rectangle pixels $rectangle"
-    # The 1280-wide client area plus Wine's frame is wider than the 1280x800
-    # screen: the columns past the screen's edge are not in the picture.
-    [ "$background" -le 861600 ] && [ "$background" -ge $((1270 * 720 - 60000)) ] ||
-      fail "background pixels $background"
-    [ "$others" -lt 80000 ] || fail "$others pixels of other colours"
+    check_picture "$wid"
     ;;
   resize)
     for _ in $(seq 20); do grep -q "host video: swap chain 1000x600" "$log" && break; sleep 0.5; done
     grep -q "host video: swap chain 1000x600" "$log" || fail "no resize line"
     sleep 1.5
-    read -r background rectangle others < <(colour_counts "$(window_id)")
-    [ "$rectangle" = 60000 ] || fail "rectangle pixels $rectangle"
-    [ "$background" = 540000 ] || fail "background pixels $background"
+    check_picture "$(window_id)"
     ;;
 esac
 

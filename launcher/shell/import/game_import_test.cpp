@@ -109,13 +109,24 @@ TEST_F(IsoWatcherTest, NotEnoughRoomWhenTheListingNeedsMoreThanTheDisk) {
 }
 
 TEST_F(IsoWatcherTest, StopDuringTheCopyLeavesNoGameAndTheGameWanted) {
+  // The file is as big as the drive allows, so the copy is still running
+  // when the stop comes; the room check must not refuse it.
+  std::filesystem::create_directories(Base());
+  uint64_t available = 0;
+  ASSERT_TRUE(AvailableSpace(Base(), &available));
+  const uint64_t size = std::min<uint64_t>(0xFFFFF000, available / 3) & ~uint64_t{0xFFF};
+  if (size < (uint64_t{256} << 20)) GTEST_SKIP() << "only " << available << " bytes free";
   XdvdfsWriter writer;
   writer.AddDefaultXex(testkit::kTitleGameA);
-  writer.AddSizedFile("huge.bin", 0xFFFFF000, testkit::Fill::kHole);
+  writer.AddSizedFile("huge.bin", size, testkit::Fill::kHole);
   Write(writer, DropFolder() / L"a.iso");
   watcher_->SetWanted("vosk12", true);
   watcher_->Start(Base());
-  ASSERT_TRUE(WaitFor([&] { return watcher_->Status("vosk12").progress > 0; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const ImportStatus now = watcher_->Status("vosk12");
+    return now.progress > 0 || !now.text.empty();
+  }));
+  ASSERT_EQ(watcher_->Status("vosk12").text, "");
   watcher_->Stop();
   const ImportStatus status = watcher_->Status("vosk12");
   EXPECT_FALSE(status.busy);
