@@ -1,6 +1,8 @@
 #include "tests/support/installed_game.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <stdexcept>
 
 #include "tests/support/bgfa_writer.h"
@@ -30,6 +32,8 @@ BgfaEntry PictureEntry(uint32_t id, std::string picture, bool zlib) {
   return e;
 }
 
+std::string MakeTeamLogos(const InstalledGamePlan& plan);
+
 }  // namespace
 
 const std::set<uint32_t>& StoredLogoIds() {
@@ -52,6 +56,15 @@ std::string LogoPicture(uint32_t id, bool second) {
 }
 
 std::string TeamLogosLibrary(const InstalledGamePlan& plan) {
+  // Compressing 200 pictures takes a while: each plan's library is made once.
+  static std::map<std::tuple<bool, uint32_t>, std::string> made;
+  std::string& bytes = made[{plan.damaged_logo, plan.logo_count}];
+  if (bytes.empty()) bytes = MakeTeamLogos(plan);
+  return bytes;
+}
+
+namespace {
+std::string MakeTeamLogos(const InstalledGamePlan& plan) {
   BgfaPlan lib;
   lib.tags = {"XPR2"};
   lib.name_length = 16;
@@ -76,6 +89,7 @@ std::string TeamLogosLibrary(const InstalledGamePlan& plan) {
   }
   return BgfaArchive(lib);
 }
+}  // namespace
 
 std::string StadiumSelectLibrary() {
   BgfaPlan lib;
