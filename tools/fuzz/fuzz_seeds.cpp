@@ -88,14 +88,14 @@ void Kits(const fs::path& folder) {
   Put(folder, "kit_fuzz", "kit_raw", Join({1}, Bytes(raw.begin(), raw.end())));
 }
 
-// An addition of one preview placeholder, and the previews.txt line for it.
-void Additions(const fs::path& folder) {
+// An addition of one preview placeholder, and the previews.txt line for it:
+// stored blocks alone, and stored blocks followed by a deflate tail of zeros
+// (the launcher's form).
+void Addition(const fs::path& folder, const char* name, const Bytes& stream) {
   testkit::AdditionSpec addition;
   addition.base_size = 0x1000;
   addition.aligned_base = 0x1800;
-  Bytes picture(300, 0x11);
   addition.payload.assign(0x40, 0);
-  const Bytes stream = testkit::StoredZlibStream(picture);
   addition.payload.insert(addition.payload.end(), stream.begin(), stream.end());
   const fs::path file = fs::temp_directory_path() / "gv_fuzz_seed.add";
   testkit::WriteAdditionFile(file, addition);
@@ -110,7 +110,13 @@ void Additions(const fs::path& folder) {
   input.push_back(0x02);
   input.push_back(0x00);
   PutU32(input, 300);
-  Put(folder, "addition_fuzz", "one_preview", Join(input, add));
+  Put(folder, "addition_fuzz", name, Join(input, add));
+}
+
+void Additions(const fs::path& folder) {
+  const Bytes picture(300, 0x11);
+  Addition(folder, "one_preview", testkit::StoredZlibStream(picture));
+  Addition(folder, "one_tailed_preview", testkit::TailedZlibStream(picture, 65536));
 }
 
 // Textures of the common formats, tiled and linear, with their memory.
