@@ -9,7 +9,7 @@ namespace {
 
 std::string PictureKey(uint32_t id, const std::string& suffix) {
   std::string key;
-  for (int i = 0; i < 4; ++i) key.push_back(char((id >> (8 * i)) & 0xFF));
+  AppendLittleEndian(key, id, 4);
   return key + suffix;
 }
 

@@ -30,11 +30,6 @@ std::string DeflateTail(const std::string& zeros) {
   return out;
 }
 
-void AppendLittle16(std::string& out, uint32_t value) {
-  out.push_back(char(value & 0xFF));
-  out.push_back(char((value >> 8) & 0xFF));
-}
-
 }  // namespace
 
 std::string PlaceholderStream(const std::string& picture) {
@@ -47,8 +42,8 @@ std::string PlaceholderStream(const std::string& picture) {
   for (uint64_t at = 0; at < picture.size(); at += kBlockData) {
     const uint32_t len = uint32_t(std::min<uint64_t>(kBlockData, picture.size() - at));
     out.push_back('\0');  // BFINAL 0, BTYPE 00: stored
-    AppendLittle16(out, len);
-    AppendLittle16(out, len ^ 0xFFFF);
+    AppendLittleEndian(out, len, 2);
+    AppendLittleEndian(out, len ^ 0xFFFF, 2);
     out.append(picture, size_t(at), len);
   }
   out += tail;

@@ -3,14 +3,11 @@
 #include <map>
 
 #include "launcher/addons/archive/addons_error.h"
+#include "launcher/addons/archive/byte_routines.h"
 #include "launcher/addons/pictures/picture_library.h"
 
 namespace addons {
 namespace {
-
-void AppendLittle32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
-}
 
 // The size test on the table's sizes, before any data is read; written so
 // that sizes near 2^64 can't wrap into a match.
@@ -40,9 +37,9 @@ std::string MakeSchoolLogos(const Archive& fe2ig) {
 
   std::string out = "LG12";
   out.reserve(size_t(8 + logos.size() * (4 + kSchoolLogoSize)));
-  AppendLittle32(out, uint32_t(logos.size()));
+  AppendLittleEndian(out, logos.size(), 4);
   for (const auto& [id, picture] : logos) {
-    AppendLittle32(out, id);
+    AppendLittleEndian(out, id, 4);
     out += picture;
   }
   return out;
