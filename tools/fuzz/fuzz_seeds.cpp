@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/addition_writer.h"
+#include "tests/support/bgfa_writer.h"
 #include "tests/support/kit_writer.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/xdvdfs_writer.h"
@@ -119,6 +120,28 @@ void Additions(const fs::path& folder) {
   Addition(folder, "one_tailed_preview", testkit::TailedZlibStream(picture, 65536));
 }
 
+// An installed archive whose teamlogos library holds a compressed and a
+// stored picture, one of them of the school logos' size.
+void PictureLibraries(const fs::path& folder) {
+  testkit::BgfaPlan library;
+  library.tags = {"XPR2"};
+  library.name_length = 8;
+  const std::string logo(0x60060, '\0');
+  library.entries = {
+      testkit::BgfaEntry{.name = "logo", .key = std::string("\x03\0\0\0SUFX", 8), .payload = logo,
+                         .zlib = true},
+      testkit::BgfaEntry{.name = "logo", .key = std::string("\xC8\0\0\0SUFX", 8),
+                         .payload = "small"},
+  };
+  testkit::BgfaPlan outer;
+  outer.shift = 11;
+  outer.sorted = 1;
+  outer.entries = {testkit::BgfaEntry{.name = "ion\\vosk\\art\\common\\swappables\\teamlogos",
+                                      .payload = testkit::BgfaArchive(library)}};
+  const std::string archive = testkit::BgfaArchive(outer);
+  Put(folder, "picture_library_fuzz", "teamlogos", Bytes(archive.begin(), archive.end()));
+}
+
 // Textures of the common formats, tiled and linear, with their memory.
 void Textures(const fs::path& folder) {
   struct Texture {
@@ -203,6 +226,7 @@ int main(int argc, char** argv) {
   Images(folder);
   Kits(folder);
   Additions(folder);
+  PictureLibraries(folder);
   Textures(folder);
   Discs(folder);
   Pm4Streams(folder);
