@@ -12,6 +12,8 @@
 #include "tests/support/bgfa_writer.h"
 #include "tests/support/kit_writer.h"
 #include "tests/support/pm4_stream.h"
+#include "tests/support/resource_writer.h"
+#include "tests/support/tdb_file_writer.h"
 #include "tests/support/xdvdfs_writer.h"
 #include "tests/support/xex_writer.h"
 
@@ -142,6 +144,29 @@ void PictureLibraries(const fs::path& folder) {
   Put(folder, "picture_library_fuzz", "teamlogos", Bytes(archive.begin(), archive.end()));
 }
 
+// A resource file with a crowd chunk of the VOSK 13 layout, a stadiums'
+// table of two columns and one row, and a settings text with a size and a
+// shadow value, each behind the byte that picks its converter.
+void StadiumData(const fs::path& folder) {
+  testkit::CrowdRecord record;
+  record.items = {{7, std::string(56, 'a')}, {9, std::string(56, 'b')}};
+  const std::string crowd = testkit::RsfFile(
+      {{"TEXT", 1, "text"}, {"CRWD", 0x40000, testkit::CrowdBody({record}, 0x40000, 8)}});
+  Put(folder, "stadium_data_fuzz", "crowd", Join({0}, Bytes(crowd.begin(), crowd.end())));
+  testkit::TdbFileTable table;
+  table.row_size = 12;
+  table.columns = {{"AATS", 0, 0, 64}, {"DIGS", 3, 64, 16}, {"SZFL", 4, 80, 16}};
+  table.rows = {{{"HSNESM"}, {"", 200}, {"", 0x4120}}};
+  testkit::TdbFilePlan plan;
+  plan.tables = {table};
+  const std::string database = testkit::TdbFile(plan);
+  Put(folder, "stadium_data_fuzz", "table", Join({1}, Bytes(database.begin(), database.end())));
+  const std::string text =
+      "<Parent name=\"smallStadium\"/>\n<Param name=\"StadiumShadowBoundingBox__X__Y__Z\" "
+      "value=\"1 2 3\"/>\n";
+  Put(folder, "stadium_data_fuzz", "text", Join({2}, Bytes(text.begin(), text.end())));
+}
+
 // Textures of the common formats, tiled and linear, with their memory.
 void Textures(const fs::path& folder) {
   struct Texture {
@@ -227,6 +252,7 @@ int main(int argc, char** argv) {
   Kits(folder);
   Additions(folder);
   PictureLibraries(folder);
+  StadiumData(folder);
   Textures(folder);
   Discs(folder);
   Pm4Streams(folder);

@@ -174,6 +174,23 @@ TEST(StadiumTable, CellsOfEveryKind) {
   EXPECT_NE(Block(text, "stadium 205 ").find("\nf SZFL -2.0\n"), std::string::npos);
 }
 
+// Signed columns of 63 and 64 bits: the widest sign extension and a value
+// standing as read.
+TEST(StadiumsTable, SignedColumnsUpTo64Bits) {
+  TdbFileTable t;
+  t.row_size = 16;
+  t.columns = {{"S63", 2, 0, 63}, {"S64", 2, 63, 64}, {"U1", 3, 127, 1}};
+  t.rows = {{{"", uint64_t(1) << 62}, {"", ~uint64_t(0)}, {"", 1}}};
+  testkit::TdbFilePlan plan;
+  plan.tables = {t};
+  const addons::TdbTable table = addons::ReadStadiumsTable(testkit::TdbFile(plan));
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(addons::Cell(table.rows[0], "S63").integer, -(int64_t(1) << 62));
+  EXPECT_EQ(addons::Cell(table.rows[0], "S64").integer, -1);
+  EXPECT_EQ(addons::Cell(table.rows[0], "U1").integer, 1);
+  EXPECT_EQ(addons::Cell(table.rows[0], "NONE").integer, 0);
+}
+
 TEST(StadiumTable, Failures) {
   struct Case {
     const char* what;

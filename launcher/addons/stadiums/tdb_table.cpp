@@ -49,7 +49,7 @@ TdbValue Decode(std::string_view row, const TdbColumn& column) {
     value.real = single;
   } else if (column.type == 2 && column.bit_width >= 1 && column.bit_width <= 63 &&
              (bits >> (column.bit_width - 1)) & 1) {
-    value.integer = int64_t(bits) - (int64_t(1) << column.bit_width);
+    value.integer = int64_t(bits - (uint64_t(1) << column.bit_width));  // two's complement
   } else {
     value.integer = int64_t(bits);
   }
