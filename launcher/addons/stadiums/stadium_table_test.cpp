@@ -9,6 +9,7 @@
 #include <set>
 
 #include "launcher/addons/archive/test_support/failure_text.h"
+#include "launcher/addons/stadiums/tdb_table.h"
 #include "launcher/addons/state/catalogue.h"
 #include "tests/support/bgfa_writer.h"
 #include "tests/support/run_program.h"
