@@ -42,7 +42,6 @@ void Start(const std::filesystem::path& base_folder, const std::filesystem::path
     }
     state.queue.clear();
     state.message.clear();
-    state.paused = false;
     state.stop = false;
     state.rescan = true;
   }

@@ -16,10 +16,20 @@ namespace fs = std::filesystem;
 using testkit::ReadWholeFile;
 using testkit::WriteWholeFile;
 
+// The folders and a fresh disc table, as Start sets them, without a worker.
+void UseFolders(const fs::path& base, const fs::path& game) {
+  addons::State& state = addons::TheState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.base = base;
+  state.game = game;
+  state.discs = addons::FreshDiscs();
+  state.message.clear();
+}
+
 class AddonsState : public ::testing::Test {
  protected:
   void SetUp() override {
-    addons::Start(temp_.path() / "base", game());
+    UseFolders(temp_.path() / "base", game());
     fs::create_directories(off());
   }
   void TearDown() override { addons::SetGameDir({}); }
@@ -170,8 +180,12 @@ TEST_F(AddonsState, DiscStatusLogsNonEmptyMessages) {
 
 TEST_F(AddonsState, StartWorksOutWhatIsMade) {
   Put(dir() / "logos09.bin");
+  // Paused, the worker that Start starts makes nothing.
+  addons::SetPaused(true);
   addons::Start(temp_.path() / "base", game());
   const std::vector<addons::Disc> discs = addons::Discs();
+  addons::Stop();
+  addons::SetPaused(false);
   EXPECT_FALSE(discs[0].made);
   EXPECT_TRUE(discs[3].made);
   EXPECT_EQ(addons::Message(), "");
