@@ -7,6 +7,7 @@
 
 #include "launcher/addons/addons.h"
 #include "launcher/addons/state/catalogue.h"
+#include "launcher/addons/state/test_support/addons_folders.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/run_program.h"
 
@@ -16,20 +17,10 @@ namespace fs = std::filesystem;
 using testkit::ReadWholeFile;
 using testkit::WriteWholeFile;
 
-// The folders and a fresh disc table, as Start sets them, without a worker.
-void UseFolders(const fs::path& base, const fs::path& game) {
-  addons::State& state = addons::TheState();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.base = base;
-  state.game = game;
-  state.discs = addons::FreshDiscs();
-  state.message.clear();
-}
-
 class AddonsState : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseFolders(temp_.path() / "base", game());
+    testkit::UseAddonsFolders(temp_.path() / "base", game());
     fs::create_directories(off());
   }
   void TearDown() override { addons::SetGameDir({}); }

@@ -1,6 +1,5 @@
 // The disc status as the Addons' observer sees it, for the Addons tests:
-// one line per SetDiscStatus ("3 0.1", "1 0.0 Couldn't use it: ..."), and
-// the state reset to a game folder without a worker.
+// one line per SetDiscStatus ("3 0.1", "1 0.0 Couldn't use it: ...").
 #pragma once
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "launcher/addons/state/addons_state.h"
+#include "launcher/addons/state/test_support/addons_folders.h"
 
 namespace testkit {
 
@@ -45,16 +45,5 @@ class StatusLog {
   std::vector<std::string> lines_;
   std::function<void(int, const addons::Disc&)> also_;
 };
-
-// The folders and a fresh disc table and message, as Start leaves them.
-inline void UseAddonsFolders(const std::filesystem::path& base, const std::filesystem::path& game) {
-  addons::State& state = addons::TheState();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.base = base;
-  state.game = game;
-  state.discs = addons::FreshDiscs();
-  state.message.clear();
-  state.queue.clear();
-}
 
 }  // namespace testkit
