@@ -13,8 +13,9 @@ namespace addons {
 
 // Keeps both folders (the game folder may be empty), fills the disc table
 // with made from what exists, sets rescan and starts the worker. The
-// launcher calls it once; after Stop it starts afresh (queue, stop and
-// message cleared; paused is kept, so a paused worker starts idle).
+// launcher calls it once; while the worker runs a second call does nothing,
+// after Stop it starts afresh (queue, stop and message cleared; paused is
+// kept, so a paused worker starts idle).
 void Start(const std::filesystem::path& base_folder, const std::filesystem::path& game_folder);
 // Sets stop, wakes the worker and waits until it has ended (a job in
 // progress finishes first). On the worker thread itself the wait is refused

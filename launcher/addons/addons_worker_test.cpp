@@ -223,8 +223,11 @@ TEST_F(Worker, ARescanSkipsMadeDiscsADropUsesThemAgain) {
   EXPECT_EQ(status.lines(), Join({kCheck, {"3 0.1", "3 1.0"}, {"2 0.1", "2 1.0"}}));
   fs::remove(dir() / "logos07.bin");
   status.clear();
+  // Both asked for before the worker looks again: one loop takes them.
+  addons::SetPaused(true);
   addons::Rescan();
   addons::UseIso(krl);
+  addons::SetPaused(false);
   ASSERT_TRUE(Has(status, 6));
   addons::Stop();
   EXPECT_EQ(status.lines(), Join({kCheck, {"3 0.1", "3 1.0"}, {"2 0.1", "2 1.0"}}));
