@@ -45,6 +45,8 @@ add_test(NAME launcher_cover_fixtures
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/test_support/make_cover_pictures.sh ${CMAKE_BINARY_DIR}/tests/covers)
 set_tests_properties(launcher_cover_fixtures PROPERTIES FIXTURES_SETUP cover_pictures)
 set_tests_properties(launcher_shell_ui_tests PROPERTIES FIXTURES_REQUIRED cover_pictures)
+# The account and cloud-save screens talk to a test relay of their own.
+gv_test_relay(launcher_shell_ui_tests launcher_shell_ui)
 gv_benchmark(launcher_shell_ui_bench SOURCES ${_ui_benches} ${_ui_support} LIBS ${GV_LAUNCHER_UI_LIBS})
 file(COPY ${DEPS}/sdl2/bin/SDL2.dll DESTINATION ${CMAKE_BINARY_DIR}/tests)
 file(COPY ${DEPS}/sdl2/bin/SDL2.dll DESTINATION ${CMAKE_BINARY_DIR}/bench)
