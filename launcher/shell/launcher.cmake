@@ -114,3 +114,12 @@ foreach(_mode clean crash crash-sent fake-exit)
   set_tests_properties(launcher_game_run_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                        RESOURCE_LOCK xvfb_screen TIMEOUT 240)
 endforeach()
+
+# Signing up through the account screen with typed text, then "Cloud saves"
+# answered with a click, against a test relay.
+add_test(NAME launcher_account_signup
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/account_signup_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher> $<TARGET_FILE:launcher_window_tool>
+                 ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh ${CMAKE_BINARY_DIR}/tests/launcher_account_signup)
+set_tests_properties(launcher_account_signup PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 300)

@@ -56,6 +56,9 @@ TEST_F(AccountScreen, SignUpRulesKeepABadFormFromBeingSentAndAGoodOneSignsUp) {
   }
   f_.ui().Type("robin@example.com");
   EXPECT_STREQ(form().email.data(), "robin@example.com");
+  // Tab goes on to the next entry, past the keyboard button.
+  f_.ui().Key(ImGuiKey_Tab);
+  EXPECT_EQ(f_.ActiveEntry(), 1);
 
   f_.TypeInto(1, "alice123");
   f_.TypeInto(2, kPassword);
