@@ -123,3 +123,12 @@ add_test(NAME launcher_account_signup
                  ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh ${CMAKE_BINARY_DIR}/tests/launcher_account_signup)
 set_tests_properties(launcher_account_signup PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                      RESOURCE_LOCK xvfb_screen TIMEOUT 300)
+
+# Two launchers with their own data folders and one account settle a save
+# changed on both.
+add_test(NAME launcher_cloud_conflict
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/cloud_conflict_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher> $<TARGET_FILE:launcher_window_tool>
+                 ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh ${CMAKE_BINARY_DIR}/tests/launcher_cloud_conflict.png)
+set_tests_properties(launcher_cloud_conflict PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 480)

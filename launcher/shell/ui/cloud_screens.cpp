@@ -62,7 +62,7 @@ void CloudQuestion(LauncherState& state) {
   ImGui::EndPopup();
 }
 
-void ConflictQuestion(const std::vector<CloudConflict>& conflicts) {
+void ConflictQuestion(const LauncherState& state, const std::vector<CloudConflict>& conflicts) {
   if (!screen::BeginScreenPopup(kConflictPopup, 720, 400)) return;
   if (conflicts.empty()) {
     ImGui::CloseCurrentPopup();
@@ -71,7 +71,7 @@ void ConflictQuestion(const std::vector<CloudConflict>& conflicts) {
   }
   const CloudConflict& first = conflicts.front();
   ImGui::PushTextWrapPos(0);
-  ImGui::PushFont(nullptr, 26.0f);
+  ImGui::PushFont(state.ui_font, 26.0f);
   ImGui::TextUnformatted(first.name.c_str(), first.name.c_str() + first.name.size());
   ImGui::PopFont();
   ImGui::TextUnformatted("This save was changed on this PC and on another device. Which one do you want to go on with?");
@@ -97,5 +97,5 @@ void DrawCloudScreens(LauncherState& state) {
   const std::vector<CloudConflict> conflicts = CloudConflicts();
   OpenWhenFree(state, conflicts);
   CloudQuestion(state);
-  ConflictQuestion(conflicts);
+  ConflictQuestion(state, conflicts);
 }
