@@ -15,13 +15,7 @@ winrun=$1 launcher=$2 tool=$3 fixture=$4 prefix=$5
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/screen_pixels.sh"
 
-port_file=$(mktemp -u "${TMPDIR:-/tmp}/gv_relay.XXXXXX")
-bash "$fixture" start "$port_file" || fail "the test relay didn't start"
-relay="http://127.0.0.1:$(head -1 "$port_file")"
-stop_relay() { bash "$fixture" stop "$port_file"; rm -f "$port_file.log"; }
-trap stop_relay EXIT
-relay_get() { python3 -c 'import sys,urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' "$relay$1"; }
-relay_post() { python3 -c 'import sys,urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], data=sys.argv[2].encode(), timeout=30).read().decode())' "$relay$1" "$2"; }
+start_test_relay "$fixture"
 
 email=kai@example.com username=KaiDoe7 password='Secret1!'
 install_launcher
@@ -42,17 +36,6 @@ wait_launcher_window 90
 measure
 echo "client area ${W}x${H}, scale $s/1000"
 
-# A modal WIDTH units wide shows its background just inside its left edge.
-modal_at() { [ "$(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 )))" = "23 26 31" ]; }
-wait_modal() {  # SHOT WIDTH_UNITS
-  for _ in $(seq 120); do
-    sleep 0.5
-    kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
-    shoot "$1"
-    modal_at "$1" "$2" && return 0
-  done
-  fail "no modal of $2 units in $1 ($(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 ))))"
-}
 # Green-dominated pixels (text or buttons, dimmed or not) in a region, and
 # their bounding box.
 greens() { convert "$1" -crop "$2" +repage -fx '(g-r>0.12 && g-b>0.12)?1:0' -format '%[fx:int(mean*w*h+0.5)]' info:; }

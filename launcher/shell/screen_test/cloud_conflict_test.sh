@@ -13,12 +13,7 @@ winrun=$1 launcher=$2 tool=$3 fixture=$4 shot=$5
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/screen_pixels.sh"
 
-port_file=$(mktemp -u "${TMPDIR:-/tmp}/gv_relay.XXXXXX")
-bash "$fixture" start "$port_file" || fail "the test relay didn't start"
-relay="http://127.0.0.1:$(head -1 "$port_file")"
-stop_relay() { bash "$fixture" stop "$port_file"; rm -f "$port_file.log"; }
-trap stop_relay EXIT
-relay_get() { python3 -c 'import sys,urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' "$relay$1"; }
+start_test_relay "$fixture"
 uploads() { relay_get /_test/log | grep -c '^PUT /cloud/save$'; }
 
 install_launcher
@@ -78,17 +73,9 @@ close_launcher
 # B's next start asks which save to keep and changes nothing meanwhile.
 start_pc b
 measure
-modal_at() { [ "$(rgb "$shot" $(( W / 2 - $(u 360) + 6 )) $(( H / 2 )))" = "23 26 31" ]; }
-for _ in $(seq 120); do
-  sleep 1
-  kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
-  shoot "$shot"
-  modal_at && break
-done
-modal_at || fail "no \"Which save?\" in $shot ($(rgb "$shot" $(( W / 2 - $(u 360) + 6 )) $(( H / 2 ))))"
+wait_modal "$shot" 720
 # Its title bar (the active title colour) spans 720 units.
-bar=$(convert "$shot" -crop "${W}x$(u 30)+0+$(( H / 2 - $(u 200) ))" +repage -fuzz 7% -fill white \
-      -opaque 'rgb(31,77,36)' -fill black +opaque white -format '%@' info:)
+bar=$(box "$shot" "${W}x$(u 30)+0+$(( H / 2 - $(u 200) ))" 'rgb(31,77,36)')
 echo "which save: $shot, title bar $bar"
 [ $(( ${bar%%x*} - $(u 720) )) -le 3 ] && [ $(( $(u 720) - ${bar%%x*} )) -le 3 ] || fail "the popup isn't 720 units wide ($bar)"
 [ "$(cat "$save_b_file")" = 'career B2' ] || fail "B's save changed while the question was open"

@@ -34,6 +34,14 @@ class AccountScreen : public ::testing::Test {
     EXPECT_NE(item, nullptr) << label;
     return item == nullptr || item->disabled;
   }
+  // Enter in the entry: nothing starts and the relay sees no such request.
+  void EnterSendsNothing(size_t entry, const std::string& request) {
+    f_.TypeInto(entry, "");
+    f_.ui().Key(ImGuiKey_Enter);
+    f_.frame.Frames(2);
+    EXPECT_EQ(AccountState(), RequestState::Idle);
+    EXPECT_EQ(f_.RelayLog(request), "");
+  }
   // Where text begins in the last frame's text; npos when it isn't there.
   size_t At(const std::string& text) { return f_.ui().Text().find(text); }
   AccountForm& form() { return AccountFormBuffers(); }
@@ -75,11 +83,7 @@ TEST_F(AccountScreen, SignUpRulesKeepABadFormFromBeingSentAndAGoodOneSignsUp) {
   EXPECT_TRUE(Disabled("Sign up###submit"));
   ASSERT_TRUE(f_.ui().Click("Sign up###submit"));
   // Enter in the last entry doesn't send it either.
-  f_.TypeInto(3, "");
-  f_.ui().Key(ImGuiKey_Enter);
-  f_.frame.Frames(2);
-  EXPECT_EQ(AccountState(), RequestState::Idle);
-  EXPECT_EQ(f_.RelayLog("POST /account/"), "");
+  EnterSendsNothing(3, "POST /account/signup");
 
   // A capital letter makes the form whole.
   f_.TypeInto(1, "");
@@ -111,11 +115,7 @@ TEST_F(AccountScreen, EnterInTheEmailEntrySendsOnlyAValidSignInForm) {
   f_.ui().Type("robin@example");  // into the focused e-mail entry: no dot after the at sign
   f_.TypeInto(1, kPassword);
   EXPECT_TRUE(Disabled("Sign in###submit"));
-  f_.TypeInto(0, "");
-  f_.ui().Key(ImGuiKey_Enter);
-  f_.frame.Frames(2);
-  EXPECT_EQ(AccountState(), RequestState::Idle);
-  EXPECT_EQ(f_.RelayLog("POST /account/signin"), "");
+  EnterSendsNothing(0, "POST /account/signin");
 
   f_.TypeInto(0, ".com");
   EXPECT_FALSE(Disabled("Sign in###submit"));

@@ -74,7 +74,8 @@ void ConflictQuestion(const LauncherState& state, const std::vector<CloudConflic
   ImGui::PushFont(state.ui_font, 26.0f);
   ImGui::TextUnformatted(first.name.c_str(), first.name.c_str() + first.name.size());
   ImGui::PopFont();
-  ImGui::TextUnformatted("This save was changed on this PC and on another device. Which one do you want to go on with?");
+  ImGui::TextUnformatted(
+      "This save was changed on this PC and on another device. Which one do you want to go on with?");
   ImGui::Spacing();
   ImGui::Text("On this PC:  %s", first.local_time.c_str());
   ImGui::Text("In the cloud:  %s", first.cloud_time.c_str());
