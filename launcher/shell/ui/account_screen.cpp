@@ -7,6 +7,7 @@
 
 #include "launcher/online/account.h"
 #include "launcher/online/cloud_saves.h"
+#include "launcher/online/session_protect.h"
 #include "launcher/shell/ui/on_screen_keyboard.h"
 #include "launcher/shell/ui/screen_style.h"
 #include "launcher/shell/ui/small_popups.h"
@@ -69,16 +70,20 @@ struct FormRules {
 
 FormRules CheckForm() {
   const std::string username = Text(g_form.username);
-  const std::string password = Text(g_form.password);
-  return FormRules{
+  std::string password = Text(g_form.password);
+  std::string again = Text(g_form.password_again);
+  const FormRules rules{
       IsValidEmail(Text(g_form.email)),
       {{"6 to 15 letters, numbers or _, starting with a letter", IsValidUsername(username)},
        {"A capital letter", PasswordHasCapital(username)}},
       {{"6 characters or more", PasswordLongEnough(password)},
        {"A capital letter", PasswordHasCapital(password)},
        {"A number or a symbol", PasswordHasDigitOrSymbol(password)}},
-      {"Both passwords are the same", !password.empty() && password == Text(g_form.password_again)},
+      {"Both passwords are the same", !password.empty() && password == again},
   };
+  WipeText(password);
+  WipeText(again);
+  return rules;
 }
 
 // A label on the left and its entry from 190 units to the end of the line;
@@ -146,7 +151,9 @@ void SignedInView(LauncherState& state, bool busy) {
   if (state.account_delete_mode) {
     ImGui::BeginDisabled(g_form.password[0] == '\0');
     if (ImGui::Button(busy ? "Deleting...###delete" : "Delete for good###delete", ImVec2(Px(200), Px(50)))) {
-      DeleteAccount(Text(g_form.password));
+      std::string password = Text(g_form.password);
+      DeleteAccount(password);
+      WipeText(password);
       Zero(g_form.password);
     }
     ImGui::EndDisabled();
@@ -234,11 +241,14 @@ void SignedOutForm(LauncherState& state, bool busy) {
 
   if (entered && valid && !busy) submit = true;
   if (!submit) return;
+  // The service takes copies; this one is wiped once handed over.
+  std::string password = Text(g_form.password);
   if (sign_up) {
-    SignUp(Text(g_form.email), Text(g_form.username), Text(g_form.password));
+    SignUp(Text(g_form.email), Text(g_form.username), password);
   } else {
-    SignIn(Text(g_form.email), Text(g_form.password));
+    SignIn(Text(g_form.email), password);
   }
+  WipeText(password);
 }
 
 }  // namespace
