@@ -121,8 +121,10 @@ add_test(NAME launcher_account_signup
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/account_signup_test.sh
                  ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher> $<TARGET_FILE:launcher_window_tool>
                  ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh ${CMAKE_BINARY_DIR}/tests/launcher_account_signup)
+# The cloud pass waits while any vosk12.exe or dravik12.exe runs in the Wine
+# prefix, as other tests' hosts do: these tests run alone.
 set_tests_properties(launcher_account_signup PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
-                     RESOURCE_LOCK xvfb_screen TIMEOUT 300)
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 300 RUN_SERIAL TRUE)
 
 # Two launchers with their own data folders and one account settle a save
 # changed on both.
@@ -131,4 +133,4 @@ add_test(NAME launcher_cloud_conflict
                  ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher> $<TARGET_FILE:launcher_window_tool>
                  ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh ${CMAKE_BINARY_DIR}/tests/launcher_cloud_conflict.png)
 set_tests_properties(launcher_cloud_conflict PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
-                     RESOURCE_LOCK xvfb_screen TIMEOUT 480)
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 480 RUN_SERIAL TRUE)

@@ -55,10 +55,10 @@ save_b_is() { local f; f=$(save_b) && [ -n "$f" ] && [ "$(cat "$f")" = "$1" ]; }
 
 # A signs up with cloud saves on and uploads; B signs in and downloads.
 start_pc a "LAUNCHER_TEST_ACCOUNT=kai@example.com|KaiDoe7|Secret1!" LAUNCHER_TEST_CLOUD=y
-wait_for "A didn't upload its save" 90 uploads_are 1
+wait_for "A didn't upload its save" 150 uploads_are 1
 close_launcher
 start_pc b "LAUNCHER_TEST_ACCOUNT=kai@example.com||Secret1!" LAUNCHER_TEST_CLOUD=y
-wait_for "B didn't download the save" 90 save_b_is 'career v1'
+wait_for "B didn't download the save" 150 save_b_is 'career v1'
 close_launcher
 [ "$(save_b)" != "$work/b/content/$xuid_a/$key/career.sav" ] || fail "B took A's profile"
 
@@ -67,7 +67,7 @@ printf 'career A2' > "$save_a"
 save_b_file=$(save_b)
 printf 'career B2' > "$save_b_file"
 start_pc a
-wait_for "A's next start didn't upload" 90 uploads_are 2
+wait_for "A's next start didn't upload" 150 uploads_are 2
 close_launcher
 
 # B's next start asks which save to keep and changes nothing meanwhile.
@@ -84,7 +84,7 @@ close_launcher
 
 # B takes the cloud's version: A's, with B's own kept in cloud_backups.
 start_pc b LAUNCHER_TEST_CONFLICT=c
-wait_for "B didn't install the cloud's version" 90 save_b_is 'career A2'
+wait_for "B didn't install the cloud's version" 150 save_b_is 'career A2'
 close_launcher
 kept=$(grep -rlx 'career B2' "$work/b/launcher/cloud_backups" 2>/dev/null | head -1)
 [ -n "$kept" ] || fail "B's version isn't in cloud_backups: $(find "$work/b/launcher" | head -40)"

@@ -7,6 +7,7 @@
 
 #include "launcher/online/account_store.h"
 #include "launcher/online/cloud/cloud_state_file.h"
+#include "launcher/online/cloud/cloud_worker_state.h"
 #include "launcher/shell/ui/cloud_screens.h"
 #include "launcher/shell/ui/small_popups.h"
 #include "launcher/shell/ui/test_support/account_frame.h"
@@ -245,12 +246,24 @@ TEST_F(AccountScreen, ASignInStartedFromTheReviewsReopensThem) {
 
 TEST_F(AccountScreen, SignedInViewSwitchesCloudSavesAndSignsOut) {
   f_.MakeAccount(kEmail, "Robin_9", kPassword);
+  f_.relay.SetRole(kEmail, "owner");
   CloudWriteState("Robin_9", CloudState{2, {}});
   SignIn(kEmail, kPassword);
   ASSERT_EQ(f_.FramesUntilIdle(), RequestState::Done);
   f_.frame.Frames(1);
   ASSERT_EQ(f_.state().cloud_setting, 2);
+  CloudSetProjectStatus("Project files are up to date");
   Open(false);
+  EXPECT_TRUE(f_.ui().Shows("Owner of this launcher. You can remove any review."));
+  EXPECT_TRUE(f_.ui().Shows("Project files are up to date"));
+  ASSERT_TRUE(f_.ui().Click("Delete account"));
+  f_.frame.Frames(1);
+  EXPECT_FALSE(f_.ui().Shows("Project files are up to date"));
+  EXPECT_EQ(f_.ui().Find("Keep my saves in my account (cloud saves)"), nullptr);
+  ASSERT_TRUE(f_.ui().Click("Back"));
+  f_.frame.Frames(1);
+  EXPECT_FALSE(f_.state().account_delete_mode);
+  CloudSetProjectStatus("");
   ASSERT_TRUE(f_.ui().Click("Keep my saves in my account (cloud saves)"));
   EXPECT_EQ(f_.state().cloud_setting, 1);
   EXPECT_EQ(CloudReadState("Robin_9").on, 1);
