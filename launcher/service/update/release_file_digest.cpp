@@ -6,7 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "launcher/shell/folders/file_tools.h"
 #include "launcher/shell/sha256/sha256.h"
 
 std::string FileSha256Hex(const std::filesystem::path& file) {
