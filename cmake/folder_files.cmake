@@ -25,7 +25,8 @@ endmacro()
 
 # Every subfolder with a CMakeLists.txt, in name order.
 macro(gv_folder_children)
-  file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  # Checked again at every build, so a folder added by a merge is built.
+  file(GLOB _children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _children)
   foreach(_c ${_children})
     if(IS_DIRECTORY ${_c} AND EXISTS ${_c}/CMakeLists.txt)
