@@ -5,9 +5,10 @@
 
 namespace mods {
 
-// texels[k] for texel k = 4 x row + column of the block.
+// texel[k] for texel k = 4 x row + column of the block: red in bits 0-7,
+// green 8-15, blue 16-23, alpha 24-31.
 struct DxtTexels {
-  uint8_t rgba[16][4];
+  uint32_t texel[16];
 };
 
 void DecodeDxt1Block(const uint8_t block[8], DxtTexels& out);

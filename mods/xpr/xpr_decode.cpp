@@ -5,7 +5,6 @@
 // components x, y, z, w handed out through the fetch constant's swizzle the
 // way the GPU reads them. Units outside the file stay zero.
 #include <cstring>
-#include <utility>
 
 #include "gpu/shaders/texture_addressing.h"
 #include "mods/xpr/dxt_block.h"
@@ -16,84 +15,114 @@ namespace mods {
 
 namespace {
 
-// Bytes of unit (x, y) from the start of the texel data.
-class UnitOffsets {
- public:
-  explicit UnitOffsets(const XprTexture& t) : t_(t) {
-    if (!t.tiled) return;
-    // The order of units inside one 32 x 32 tile, and where tiles begin,
-    // both from the renderer's tiled addressing.
-    for (uint32_t y = 0; y < 32; ++y) {
-      for (uint32_t x = 0; x < 32; ++x) in_tile_[y * 32 + x] = Tiled2DOffset(x, y, 32, t.unit_bytes);
-    }
-  }
+uint32_t LoadLE32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+void StoreLE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
 
-  // Called for x = 0, 1, ... along row y.
-  uint64_t Offset(uint32_t x, uint32_t y) {
-    if (!t_.tiled) return (uint64_t{y} * t_.units_per_row + x) * t_.unit_bytes;
-    if ((x & 31) == 0) {
-      tile_base_ = Tiled2DOffset(x, y & ~31u, t_.units_per_row, t_.unit_bytes) - in_tile_[0];
+// Four stored bytes (as a little-endian word) in the order the GPU reads
+// them: order 1 swaps the bytes of each 16-bit half, order 2 reverses all
+// four, orders 0 and 3 keep them.
+uint32_t UndoByteOrder(uint32_t v, uint32_t endian) {
+  if (endian == 1) return ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
+  if (endian == 2) return __builtin_bswap32(v);
+  return v;
+}
+
+// Red, green, blue and alpha from components x, y, z, w (the bytes of a
+// little-endian word): selectors 0-3 a component, 5 one, 4, 6 and 7 zero.
+class Swizzle {
+ public:
+  explicit Swizzle(uint32_t selectors) {
+    for (int c = 0; c < 4; ++c) {
+      const uint32_t s = (selectors >> (3 * c)) & 7;
+      shift_[c] = s <= 3 ? 8 * s : 0;
+      mask_ |= s <= 3 ? 0xFFu << (8 * c) : 0;
+      constant_ |= s == 5 ? 0xFFu << (8 * c) : 0;
     }
-    return (tile_base_ + in_tile_[(y & 31) * 32 + (x & 31)]) & ~uint64_t{t_.unit_bytes - 1};
+    identity_ = (selectors & 0xFFF) == 0x688;
+  }
+  uint32_t Apply(uint32_t xyzw) const {
+    if (identity_) return xyzw;
+    const uint32_t moved = ((xyzw >> shift_[0]) & 0xFF) | ((xyzw >> shift_[1]) & 0xFF) << 8 |
+                           ((xyzw >> shift_[2]) & 0xFF) << 16 | ((xyzw >> shift_[3]) & 0xFF) << 24;
+    return (moved & mask_) | constant_;
   }
 
  private:
-  const XprTexture& t_;
-  uint64_t in_tile_[1024] = {};
-  uint64_t tile_base_ = 0;
+  uint32_t shift_[4] = {};
+  uint32_t mask_ = 0, constant_ = 0;
+  bool identity_ = false;
 };
 
-void UndoByteOrder(uint8_t* unit, uint32_t size, uint32_t endian) {
-  if (endian == 1) {
-    for (uint32_t i = 0; i + 1 < size; i += 2) std::swap(unit[i], unit[i + 1]);
-  } else if (endian == 2) {
-    for (uint32_t i = 0; i + 3 < size; i += 4) {
-      std::swap(unit[i], unit[i + 3]);
-      std::swap(unit[i + 1], unit[i + 2]);
+// Calls unit(words, x, y) for every unit that lies wholly inside the file,
+// with the unit's words in the order the GPU reads them. Tiled units follow
+// the renderer's tiled addressing: the order inside a 32 x 32 tile once,
+// then where each tile begins.
+template <uint32_t kUnit, class Fn>
+void ForEachUnit(const XprTexture& t, const std::vector<uint8_t>& file, Fn unit) {
+  const uint8_t* const data = file.data();
+  const uint64_t size = file.size(), start = t.data_offset;
+  const uint32_t rows = t.rows, per_row = t.units_per_row, endian = t.endian;
+  const bool tiled = t.tiled;
+  uint64_t in_tile[1024];
+  if (tiled) {
+    for (uint32_t y = 0; y < 32; ++y) {
+      for (uint32_t x = 0; x < 32; ++x) in_tile[y * 32 + x] = Tiled2DOffset(x, y, 32, kUnit);
+    }
+  }
+  for (uint32_t y = 0; y < rows; ++y) {
+    for (uint32_t x0 = 0; x0 < per_row; x0 += 32) {
+      const uint32_t n = per_row - x0 < 32 ? per_row - x0 : 32;
+      uint64_t base = start + (uint64_t{y} * per_row + x0) * kUnit;
+      const uint64_t* order = nullptr;
+      if (tiled) {
+        base = start + Tiled2DOffset(x0, y & ~31u, per_row, kUnit) - in_tile[0];
+        order = &in_tile[(y & 31) * 32];
+      }
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t at = tiled ? (base + order[i]) & ~uint64_t{kUnit - 1} : base + uint64_t{i} * kUnit;
+        if (at + kUnit > size) continue;
+        uint32_t words[kUnit / 4];
+        for (uint32_t k = 0; k < kUnit / 4; ++k) words[k] = UndoByteOrder(LoadLE32(data + at + 4 * k), endian);
+        unit(words, x0 + i, y);
+      }
     }
   }
 }
 
-// Where red, green, blue and alpha come from: components 0-3, 4 zero, 5 one.
-struct Swizzle {
-  uint8_t pick[4];
-  explicit Swizzle(uint32_t selectors) {
-    for (int c = 0; c < 4; ++c) {
-      const uint32_t s = (selectors >> (3 * c)) & 7;
-      pick[c] = s <= 3 ? uint8_t(s) : s == 5 ? 5 : 4;
-    }
-  }
-  void Apply(const uint8_t xyzw[4], uint8_t* rgba) const {
-    const uint8_t v[6] = {xyzw[0], xyzw[1], xyzw[2], xyzw[3], 0, 255};
-    rgba[0] = v[pick[0]];
-    rgba[1] = v[pick[1]];
-    rgba[2] = v[pick[2]];
-    rgba[3] = v[pick[3]];
-  }
-};
+void StoreTexel(uint8_t* at, uint32_t rgba) { std::memcpy(at, &rgba, 4); }
 
-void DecodeUnit(const XprTexture& t, const Swizzle& swizzle, const uint8_t* unit, uint32_t x,
-                uint32_t y, uint8_t* texels) {
-  const size_t row_bytes = size_t{t.width} * 4;
-  if (t.format == kXprColour32) {
-    swizzle.Apply(unit, texels + y * row_bytes + size_t{x} * 4);
-    return;
-  }
-  DxtTexels block;
-  if (t.format == kXprDxt1) {
-    DecodeDxt1Block(unit, block);
-  } else if (t.format == kXprDxt3) {
-    DecodeDxt3Block(unit, block);
-  } else {
-    DecodeDxt5Block(unit, block);
-  }
-  // Blocks on the right and bottom edges write only their texels inside.
-  for (uint32_t r = 0; r < 4 && 4 * y + r < t.height; ++r) {
-    uint8_t* row = texels + (size_t{4} * y + r) * row_bytes;
-    for (uint32_t c = 0; c < 4 && 4 * x + c < t.width; ++c) {
-      swizzle.Apply(block.rgba[4 * r + c], row + (size_t{4} * x + c) * 4);
+void DecodeColour(const XprTexture& t, const std::vector<uint8_t>& file, const Swizzle& swizzle,
+                  uint8_t* texels) {
+  const size_t width = t.width;
+  const Swizzle s = swizzle;
+  ForEachUnit<4>(t, file, [=](const uint32_t* unit, uint32_t x, uint32_t y) {
+    StoreTexel(texels + (y * width + x) * 4, s.Apply(unit[0]));
+  });
+}
+
+template <uint32_t kUnit, void (*kDecodeBlock)(const uint8_t*, DxtTexels&)>
+void DecodeBlocks(const XprTexture& t, const std::vector<uint8_t>& file, const Swizzle& swizzle,
+                  uint8_t* texels) {
+  const uint32_t width = t.width, height = t.height;
+  const size_t row_bytes = size_t{width} * 4;
+  const Swizzle s = swizzle;
+  ForEachUnit<kUnit>(t, file, [=](const uint32_t* unit, uint32_t x, uint32_t y) {
+    uint8_t bytes[kUnit];
+    for (uint32_t k = 0; k < kUnit / 4; ++k) StoreLE32(bytes + 4 * k, unit[k]);
+    DxtTexels block;
+    kDecodeBlock(bytes, block);
+    // Blocks on the right and bottom edges write only their texels inside.
+    const uint32_t rows = height - 4 * y < 4 ? height - 4 * y : 4;
+    const uint32_t columns = width - 4 * x < 4 ? width - 4 * x : 4;
+    for (uint32_t r = 0; r < rows; ++r) {
+      uint8_t* out = texels + (size_t{4} * y + r) * row_bytes + size_t{16} * x;
+      for (uint32_t c = 0; c < columns; ++c) StoreTexel(out + 4 * c, s.Apply(block.texel[4 * r + c]));
     }
-  }
+  });
 }
 
 std::vector<uint8_t> ScaleToPicture(const std::vector<uint8_t>& texels, uint32_t width,
@@ -117,16 +146,19 @@ std::vector<uint8_t> DecodeXprPicture(const std::vector<uint8_t>& file) {
   if (!ReadXprTexture(file.data(), file.size(), t)) return {};
   std::vector<uint8_t> texels(size_t{t.width} * t.height * 4);
   const Swizzle swizzle(t.swizzle);
-  UnitOffsets offsets(t);
-  uint8_t unit[16];
-  for (uint32_t y = 0; y < t.rows; ++y) {
-    for (uint32_t x = 0; x < t.units_per_row; ++x) {
-      const uint64_t at = t.data_offset + offsets.Offset(x, y);
-      if (at + t.unit_bytes > file.size()) continue;
-      std::memcpy(unit, &file[at], t.unit_bytes);
-      UndoByteOrder(unit, t.unit_bytes, t.endian);
-      DecodeUnit(t, swizzle, unit, x, y, texels.data());
-    }
+  switch (t.format) {
+    case kXprColour32:
+      DecodeColour(t, file, swizzle, texels.data());
+      break;
+    case kXprDxt1:
+      DecodeBlocks<8, DecodeDxt1Block>(t, file, swizzle, texels.data());
+      break;
+    case kXprDxt3:
+      DecodeBlocks<16, DecodeDxt3Block>(t, file, swizzle, texels.data());
+      break;
+    default:
+      DecodeBlocks<16, DecodeDxt5Block>(t, file, swizzle, texels.data());
+      break;
   }
   if (t.width == kPictureSide && t.height == kPictureSide) return texels;
   return ScaleToPicture(texels, t.width, t.height);

@@ -13,6 +13,7 @@
 #include "tests/support/pm4_stream.h"
 #include "tests/support/xdvdfs_writer.h"
 #include "tests/support/xex_writer.h"
+#include "tests/support/xpr_writer.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -189,6 +190,29 @@ void Pm4Streams(const fs::path& folder) {
   }
 }
 
+// Small XPR2 pictures of each format, linear and tiled, in the byte orders.
+void Pictures(const fs::path& folder) {
+  struct Seed {
+    uint32_t format, width, height;
+    bool tiled;
+    uint32_t endian;
+  } seeds[] = {{6, 8, 8, false, 2}, {6, 40, 33, true, 0}, {18, 12, 8, true, 1},
+               {19, 4, 4, false, 2}, {20, 40, 36, true, 1}, {18, 6, 6, false, 3}};
+  int n = 0;
+  for (const Seed& s : seeds) {
+    testkit::XprShape shape;
+    shape.format = s.format;
+    shape.width = s.width;
+    shape.height = s.height;
+    shape.tiled = s.tiled;
+    shape.endian = s.endian;
+    const uint32_t units = testkit::XprUnitsPerRow(shape) * testkit::XprRows(shape);
+    Bytes texels(size_t{units} * testkit::XprUnitBytes(s.format));
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 37 + (i >> 5));
+    Put(folder, "xpr_picture_fuzz", "picture_" + std::to_string(n++), testkit::WriteXpr(shape, texels));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,5 +224,6 @@ int main(int argc, char** argv) {
   Textures(folder);
   Discs(folder);
   Pm4Streams(folder);
+  Pictures(folder);
   return 0;
 }
