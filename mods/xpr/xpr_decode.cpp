@@ -58,39 +58,76 @@ class Swizzle {
 };
 
 // Calls unit(words, x, y) for every unit that lies wholly inside the file,
-// with the unit's words in the order the GPU reads them. Tiled units follow
-// the renderer's tiled addressing: the order inside a 32 x 32 tile once,
-// then where each tile begins.
+// with the unit's words in the order the GPU reads them.
+template <uint32_t kUnit, class Fn>
+class UnitWalk {
+ public:
+  UnitWalk(const XprTexture& t, const std::vector<uint8_t>& file, Fn& unit)
+      : data_(file.data()), size_(file.size()), start_(t.data_offset), rows_(t.rows),
+        per_row_(t.units_per_row), endian_(t.endian), unit_(unit) {}
+
+  void Run(bool tiled) {
+    if (!tiled) return Linear();
+    // Tiled units follow the renderer's tiled addressing: where each 32 x 32
+    // tile begins, and the place of each unit inside a tile. A tile's units
+    // are walked in the order they are stored, so the file is read front to
+    // back.
+    uint16_t unit_at[1024];
+    bool seen[1024] = {};
+    const uint64_t first = Tiled2DOffset(0, 0, 32, kUnit);
+    for (uint32_t i = 0; i < 1024; ++i) {
+      const uint64_t slot = (Tiled2DOffset(i % 32, i / 32, 32, kUnit) - first) / kUnit;
+      if (slot >= 1024 || seen[slot]) return RowByRow();
+      seen[slot] = true;
+      unit_at[slot] = static_cast<uint16_t>(i);
+    }
+    for (uint32_t ty = 0; ty < rows_; ty += 32) {
+      for (uint32_t tx = 0; tx < per_row_; tx += 32) {
+        const uint64_t base = start_ + Tiled2DOffset(tx, ty, per_row_, kUnit) - first;
+        const bool whole = tx + 32 <= per_row_ && ty + 32 <= rows_ && base + 1024 * kUnit <= size_;
+        for (uint32_t slot = 0; slot < 1024; ++slot) {
+          const uint32_t x = tx + unit_at[slot] % 32, y = ty + unit_at[slot] / 32;
+          const uint64_t at = base + uint64_t{slot} * kUnit;
+          if (!whole && (x >= per_row_ || y >= rows_ || at + kUnit > size_)) continue;
+          Visit(at, x, y);
+        }
+      }
+    }
+  }
+
+ private:
+  void Visit(uint64_t at, uint32_t x, uint32_t y) {
+    uint32_t words[kUnit / 4];
+    for (uint32_t k = 0; k < kUnit / 4; ++k) words[k] = UndoByteOrder(LoadLE32(data_ + at + 4 * k), endian_);
+    unit_(words, x, y);
+  }
+  void Linear() {
+    for (uint32_t y = 0; y < rows_; ++y) {
+      for (uint32_t x = 0; x < per_row_; ++x) {
+        const uint64_t at = start_ + (uint64_t{y} * per_row_ + x) * kUnit;
+        if (at + kUnit <= size_) Visit(at, x, y);
+      }
+    }
+  }
+  // Any other tiling order: unit by unit.
+  void RowByRow() {
+    for (uint32_t y = 0; y < rows_; ++y) {
+      for (uint32_t x = 0; x < per_row_; ++x) {
+        const uint64_t at = start_ + (Tiled2DOffset(x, y, per_row_, kUnit) & ~uint64_t{kUnit - 1});
+        if (at + kUnit <= size_) Visit(at, x, y);
+      }
+    }
+  }
+
+  const uint8_t* data_;
+  uint64_t size_, start_;
+  uint32_t rows_, per_row_, endian_;
+  Fn& unit_;
+};
+
 template <uint32_t kUnit, class Fn>
 void ForEachUnit(const XprTexture& t, const std::vector<uint8_t>& file, Fn unit) {
-  const uint8_t* const data = file.data();
-  const uint64_t size = file.size(), start = t.data_offset;
-  const uint32_t rows = t.rows, per_row = t.units_per_row, endian = t.endian;
-  const bool tiled = t.tiled;
-  uint64_t in_tile[1024];
-  if (tiled) {
-    for (uint32_t y = 0; y < 32; ++y) {
-      for (uint32_t x = 0; x < 32; ++x) in_tile[y * 32 + x] = Tiled2DOffset(x, y, 32, kUnit);
-    }
-  }
-  for (uint32_t y = 0; y < rows; ++y) {
-    for (uint32_t x0 = 0; x0 < per_row; x0 += 32) {
-      const uint32_t n = per_row - x0 < 32 ? per_row - x0 : 32;
-      uint64_t base = start + (uint64_t{y} * per_row + x0) * kUnit;
-      const uint64_t* order = nullptr;
-      if (tiled) {
-        base = start + Tiled2DOffset(x0, y & ~31u, per_row, kUnit) - in_tile[0];
-        order = &in_tile[(y & 31) * 32];
-      }
-      for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t at = tiled ? (base + order[i]) & ~uint64_t{kUnit - 1} : base + uint64_t{i} * kUnit;
-        if (at + kUnit > size) continue;
-        uint32_t words[kUnit / 4];
-        for (uint32_t k = 0; k < kUnit / 4; ++k) words[k] = UndoByteOrder(LoadLE32(data + at + 4 * k), endian);
-        unit(words, x0 + i, y);
-      }
-    }
-  }
+  UnitWalk<kUnit, Fn>(t, file, unit).Run(t.tiled);
 }
 
 void StoreTexel(uint8_t* at, uint32_t rgba) { std::memcpy(at, &rgba, 4); }

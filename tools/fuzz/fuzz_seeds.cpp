@@ -11,6 +11,7 @@
 #include "tests/support/addition_writer.h"
 #include "tests/support/kit_writer.h"
 #include "tests/support/pm4_stream.h"
+#include "tests/support/truetype_builder.h"
 #include "tests/support/xdvdfs_writer.h"
 #include "tests/support/xex_writer.h"
 #include "tests/support/xpr_writer.h"
@@ -213,6 +214,23 @@ void Pictures(const fs::path& folder) {
   }
 }
 
+// Small TrueType fonts that get the star: long and short loca, a
+// glyphIdArray segment, a platform-1 subtable before the used one.
+void Fonts(const fs::path& folder) {
+  for (int variant = 0; variant < 3; ++variant) {
+    testkit::TtFontShape s;
+    s.slot_lengths = {12, 20, 60, 16};
+    s.long_loca = variant != 1;
+    s.cmap = {testkit::TtSubtable{3, 1, 4, {testkit::TtSegment{72, 72, int16_t(1 - 72)},
+                                            testkit::TtSegment{164, 164, int16_t(2 - 164)}}}};
+    if (variant == 2) {
+      s.cmap[0].segments[1] = testkit::TtSegment{160, 165, 0, {0, 0, 0, 0, 2, 3}};
+      s.cmap.insert(s.cmap.begin(), testkit::TtSubtable{1, 0, 4, {testkit::TtSegment{0, 0xFFFF, 1}}});
+    }
+    Put(folder, "star_glyph_fuzz", "font_" + std::to_string(variant), testkit::BuildTrueTypeFont(s).bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,5 +243,6 @@ int main(int argc, char** argv) {
   Discs(folder);
   Pm4Streams(folder);
   Pictures(folder);
+  Fonts(folder);
   return 0;
 }
