@@ -45,13 +45,29 @@ const Queries& Q() {
   return q;
 }
 
+// Queries need their texts and, below the caller's frame, committed stack
+// for the copy's frame and the result words; without them every read gives
+// its default and nothing is written.
+bool CanQuery(const PPCContext& ctx) {
+  const Queries& q = Q();
+  const uint32_t texts[] = {q.strength, q.set_strength, q.home, q.away, q.home_game, q.away_game,
+                            q.field, q.set_field, q.delete_team, q.names};
+  for (uint32_t t : texts) {
+    if (t == 0) return false;
+  }
+  const uint32_t frame = AlignedFrame(ctx);
+  return frame >= tdb::kQueryReserve && GuestRangeCommitted(frame - tdb::kQueryReserve, tdb::kQueryReserve);
+}
+
 }  // namespace
 
 StrengthWord ReadStrengthWord(PPCContext& ctx, uint32_t school) {
+  if (!CanQuery(ctx)) return 0;
   return tdb::RunTdbQuery(ctx, Q().strength, {school}, 0);
 }
 
 void WriteStrengthWord(PPCContext& ctx, uint32_t school, StrengthWord word) {
+  if (!CanQuery(ctx)) return;
   const uint32_t words[2] = {word, school};
   tdb::RunTdbQueryWords(ctx, Q().set_strength, words, 2);
 }
@@ -61,10 +77,12 @@ StrengthPair SchoolStrengths(PPCContext& ctx, uint32_t school) {
 }
 
 int32_t GameSide(PPCContext& ctx, uint32_t game, int side) {
+  if (!CanQuery(ctx)) return -1;
   return static_cast<int32_t>(tdb::RunTdbQuery(ctx, side == 0 ? Q().home : Q().away, {game}, 0xFFFFFFFFu));
 }
 
 uint32_t FindChampSchool(PPCContext& ctx) {
+  if (!CanQuery(ctx)) return 0;
   for (uint32_t school = 1; school < kSchools; ++school) {
     if (!SchoolStrengths(ctx, school).Champ()) continue;
     if (tdb::RunTdbQuery(ctx, Q().home_game, {school}, 0xFFFFFFFFu) != 0xFFFFFFFFu ||
@@ -88,6 +106,9 @@ void DemoteOtherChamps(PPCContext& ctx, uint32_t keep) {
 
 void ReadSchoolNames(PPCContext& ctx, uint32_t school, std::string& name, std::string& nickname) {
   constexpr uint32_t kArea = 128, kBuffer = 64;
+  name.clear();
+  nickname.clear();
+  if (!CanQuery(ctx)) return;
   const uint32_t area = AlignedFrame(ctx) - kArea;
   std::memset(GuestToHost(area), 0, kArea);
   const uint32_t words[3] = {area, area + kBuffer, school};
@@ -98,6 +119,7 @@ void ReadSchoolNames(PPCContext& ctx, uint32_t school, std::string& name, std::s
 }
 
 int32_t ReadPlayerField(PPCContext& ctx, uint32_t player, uint32_t tag) {
+  if (!CanQuery(ctx)) return -1;
   const uint32_t out = AlignedFrame(ctx) - tdb::kResultWordOffset;
   StoreBE32(GuestToHost(out), 0xFFFFFFFFu);
   const uint32_t words[3] = {tag, out, player};
@@ -106,11 +128,13 @@ int32_t ReadPlayerField(PPCContext& ctx, uint32_t player, uint32_t tag) {
 }
 
 void WritePlayerField(PPCContext& ctx, uint32_t player, uint32_t tag, uint32_t value) {
+  if (!CanQuery(ctx)) return;
   const uint32_t words[3] = {tag, value, player};
   tdb::RunTdbQueryWords(ctx, Q().set_field, words, 3);
 }
 
 void DeleteTeamPlayers(PPCContext& ctx, uint32_t team) {
+  if (!CanQuery(ctx)) return;
   const uint32_t words[1] = {team};
   tdb::RunTdbQueryWords(ctx, Q().delete_team, words, 1);
 }

@@ -23,8 +23,11 @@ bool Printable(uint8_t c) { return c >= 32 && c <= 126; }
 void LoadLongSchoolName(PPCContext& ctx, uint32_t school) {
   static const uint32_t query = tdb::MakeGuestString(
       "select 'CTSH' into \x88 and 'G2BT' into \x83 and 'B2BT' into \x83 from 'MTSH' where 'ITSH' = \x82\n");
-  const uint32_t scratch = AlignedFrame(ctx) - kScratchBytes;
-  if (query == 0 || !GuestRangeCommitted(scratch, kScratchBytes)) return;
+  // The scratch area and the query's own frame below it lie in committed stack.
+  const uint32_t frame = AlignedFrame(ctx), scratch = frame - kScratchBytes;
+  if (query == 0 || frame < tdb::kQueryReserve || !GuestRangeCommitted(frame - tdb::kQueryReserve, tdb::kQueryReserve)) {
+    return;
+  }
   uint8_t* area = GuestToHost(scratch);
   std::memset(area, 0, kScratchBytes);
   const uint32_t words[4] = {scratch, scratch + kNameBufferBytes, scratch + kNameBufferBytes + 1, school};

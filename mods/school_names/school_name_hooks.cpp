@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "mods/hooks/context_copy.h"
 #include "mods/hooks/guest_peek.h"
 #include "mods/hooks/guest_text.h"
 #include "mods/hooks/hook_registers.h"
@@ -56,7 +57,10 @@ GUEST_HOOK(LongSchoolNameSaveHook, 0x8235C468) {
                              typed.size() > 31 ? uint8_t(typed[31]) : 0u, school};
   PPCContext before = ctx;
   CallOriginal<7>(ctx, base);
-  tdb::RunTdbQueryWords(before, query, words, 3, kSaveQueryReserve);
+  const uint32_t frame = mods::AlignedFrame(before);
+  if (frame >= kSaveQueryReserve && GuestRangeCommitted(frame - kSaveQueryReserve, kSaveQueryReserve)) {
+    tdb::RunTdbQueryWords(before, query, words, 3, kSaveQueryReserve);
+  }
 }
 
 GUEST_HOOK(SchoolNameHook315, 0x8235C668) {
