@@ -162,7 +162,8 @@ endfunction()
 set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc launcher/shell/sha256
     launcher/shell/build/kit_header_test.cpp launcher/shell/build/kit_member_name_test.cpp
     launcher/shell/build/file_name_rule_test.cpp launcher/shell/build/build_run_output_test.cpp
-    gpu/shaders/texture_layout_test.cpp)
+    gpu/shaders/texture_layout_test.cpp mods/xpr/xpr_picture_test.cpp
+    mods/star_glyph/star_glyph_test.cpp)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -183,7 +184,8 @@ macro(gv_folder target)
 endmacro()
 
 enable_testing()
-foreach(dir runtime services gpu launcher)
+# Of game A's modifications only the folders of pure format code.
+foreach(dir runtime services gpu launcher mods/xpr mods/star_glyph)
   add_subdirectory(${dir})
 endforeach()
 

@@ -94,6 +94,10 @@ TEST(StandinShaders, BuildsEmptyArchiveIsTheWritersOutput) {
 
 }  // namespace
 
+namespace hooks {
+void LongSchoolNameSaveHook(PPCContext&, uint8_t*);
+}
+
 namespace {
 void LateHook(PPCContext& ctx, uint8_t*) { ctx.r3 = 1; }
 
@@ -102,7 +106,8 @@ TEST(GuestHooks, RegistrationAfterTheTableIsMadeIsReportedAndNotUsed) {
   testkit::LogCapture log;
   RegisterGuestHook(0x8235C468, &LateHook, "LateHook");
   EXPECT_EQ(log.Count("hooks: LateHook for 8235C468 comes after the host table was made"), 1u);
-  EXPECT_EQ(FindGuestHook(0x8235C468), nullptr);
-  EXPECT_EQ(HostTable()[314], reinterpret_cast<const void*>(&CallOriginal<7>));
+  // The hook registered before the table stays in its slot.
+  EXPECT_EQ(FindGuestHook(0x8235C468), &hooks::LongSchoolNameSaveHook);
+  EXPECT_EQ(HostTable()[314], reinterpret_cast<const void*>(&hooks::LongSchoolNameSaveHook));
 }
 }  // namespace

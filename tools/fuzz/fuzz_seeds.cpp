@@ -14,8 +14,10 @@
 #include "tests/support/pm4_stream.h"
 #include "tests/support/resource_writer.h"
 #include "tests/support/tdb_file_writer.h"
+#include "tests/support/truetype_builder.h"
 #include "tests/support/xdvdfs_writer.h"
 #include "tests/support/xex_writer.h"
+#include "tests/support/xpr_writer.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -243,6 +245,46 @@ void Pm4Streams(const fs::path& folder) {
   }
 }
 
+// Small XPR2 pictures of each format, linear and tiled, in the byte orders.
+void Pictures(const fs::path& folder) {
+  struct Seed {
+    uint32_t format, width, height;
+    bool tiled;
+    uint32_t endian;
+  } seeds[] = {{6, 8, 8, false, 2}, {6, 40, 33, true, 0}, {18, 12, 8, true, 1},
+               {19, 4, 4, false, 2}, {20, 40, 36, true, 1}, {18, 6, 6, false, 3}};
+  int n = 0;
+  for (const Seed& s : seeds) {
+    testkit::XprShape shape;
+    shape.format = s.format;
+    shape.width = s.width;
+    shape.height = s.height;
+    shape.tiled = s.tiled;
+    shape.endian = s.endian;
+    const uint32_t units = testkit::XprUnitsPerRow(shape) * testkit::XprRows(shape);
+    Bytes texels(size_t{units} * testkit::XprUnitBytes(s.format));
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 37 + (i >> 5));
+    Put(folder, "xpr_picture_fuzz", "picture_" + std::to_string(n++), testkit::WriteXpr(shape, texels));
+  }
+}
+
+// Small TrueType fonts that get the star: long and short loca, a
+// glyphIdArray segment, a platform-1 subtable before the used one.
+void Fonts(const fs::path& folder) {
+  for (int variant = 0; variant < 3; ++variant) {
+    testkit::TtFontShape s;
+    s.slot_lengths = {12, 20, 60, 16};
+    s.long_loca = variant != 1;
+    s.cmap = {testkit::TtSubtable{3, 1, 4, {testkit::TtSegment{72, 72, int16_t(1 - 72)},
+                                            testkit::TtSegment{164, 164, int16_t(2 - 164)}}}};
+    if (variant == 2) {
+      s.cmap[0].segments[1] = testkit::TtSegment{160, 165, 0, {0, 0, 0, 0, 2, 3}};
+      s.cmap.insert(s.cmap.begin(), testkit::TtSubtable{1, 0, 4, {testkit::TtSegment{0, 0xFFFF, 1}}});
+    }
+    Put(folder, "star_glyph_fuzz", "font_" + std::to_string(variant), testkit::BuildTrueTypeFont(s).bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,5 +298,7 @@ int main(int argc, char** argv) {
   Textures(folder);
   Discs(folder);
   Pm4Streams(folder);
+  Pictures(folder);
+  Fonts(folder);
   return 0;
 }
