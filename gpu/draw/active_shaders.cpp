@@ -83,10 +83,6 @@ void SelectShader(uint32_t stage, const uint32_t* words, uint32_t count) {
 }
 
 void ResetShadersForTests() {
-  ShaderRegistry& registry = Shaders();
-  AcquireSRWLockExclusive(&registry.lock);
-  registry.by_key.clear();
-  registry.vertex_by_length.clear();
-  ReleaseSRWLockExclusive(&registry.lock);
+  ResetShaderRegistryForTests();
   ActiveShaders() = ActiveShaderState();
 }

@@ -12,13 +12,8 @@
 #include <vector>
 
 #include "gpu/gfx/pipeline.h"
+#include "gpu/shader_cache/vertex_fetch.h"
 #include "runtime/binding/shader_archive.h"
-
-struct VertexFetch {
-  uint32_t usage = 0;        // vertex declaration usage, 0-13
-  uint32_t usage_index = 0;
-  uint32_t instruction = 0;  // position of the fetch in the microcode, in three-word instructions
-};
 
 struct ShaderDesc {
   uint64_t key = 0;  // XXH3-64 of the whole blob: the shaders.bin key
@@ -32,11 +27,11 @@ struct ShaderDesc {
   bool shader_tried = false;            // so a failure is not retried
 };
 
-constexpr size_t kMaxVertexFetches = 32;
-
 struct ShaderRegistry {
   SRWLOCK lock = SRWLOCK_INIT;  // ShaderMapMutex: guards both maps
   std::unordered_map<uint64_t, std::shared_ptr<ShaderDesc>> by_key;                    // ShaderMap
   std::unordered_multimap<uint32_t, std::shared_ptr<ShaderDesc>> vertex_by_length;     // VertexShadersByLength
 };
 ShaderRegistry& Shaders();
+// Tests: empties both maps.
+void ResetShaderRegistryForTests();

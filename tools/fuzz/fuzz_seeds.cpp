@@ -12,6 +12,7 @@
 #include "tests/support/kit_writer.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/xdvdfs_writer.h"
+#include "tests/support/xenos_blob_writer.h"
 #include "tests/support/xex_writer.h"
 
 namespace {
@@ -189,6 +190,23 @@ void Pm4Streams(const fs::path& folder) {
   }
 }
 
+// Shader blobs: a vertex shader with fetches and samplers, a pixel shader.
+void ShaderBlobs(const fs::path& folder) {
+  testkit::XenosBlobSpec vertex;
+  vertex.vertex = true;
+  vertex.microcode = {1, 2, 3, 4, 5, 6};
+  vertex.fetches = {{0, 0, 1}, {5, 1, 0}};
+  vertex.skip_words = 2;
+  vertex.samplers = {{14, 4}, {0, 1}};
+  testkit::XenosBlobSpec pixel;
+  pixel.microcode = {7, 8, 9};
+  pixel.samplers = {{3, 2}};
+  for (const auto& [name, spec] : {std::pair{"vertex", vertex}, std::pair{"pixel", pixel}}) {
+    const std::string b = testkit::MakeXenosShaderBlob(spec);
+    Put(folder, "xenos_shader_blob_fuzz", name, Bytes(b.begin(), b.end()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +216,7 @@ int main(int argc, char** argv) {
   Kits(folder);
   Additions(folder);
   Textures(folder);
+  ShaderBlobs(folder);
   Discs(folder);
   Pm4Streams(folder);
   return 0;
