@@ -14,6 +14,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/shader_archive_writer.h"
+#include "tests/support/standin_shader_archive.h"
 #include "tests/support/xenos_blob_writer.h"
 
 namespace {
@@ -169,6 +170,28 @@ TEST_F(ShaderHook, SameShaderTwiceSaysNoTranslationOnce) {
   EXPECT_EQ(ByMicrocode(Vertex().microcode), first);
   EXPECT_EQ(Shaders().vertex_by_length.size(), 1u);
   EXPECT_EQ(g_body_runs, 2);
+}
+
+// The stand-in game's blobs, created through the hook, find their
+// translations in the stand-in shaders.bin (same bytes, same keys).
+TEST_F(ShaderHook, StandinBlobsFindTheirTranslations) {
+  const std::string archive = testkit::MakeStandinShaderArchive();
+  ShaderArchive views;
+  ASSERT_TRUE(CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views));
+  SetShaderArchive(views);
+  testkit::LogCapture log;
+  uint32_t offset = 0;
+  for (const testkit::StandinShader& s : testkit::StandinShaders()) {
+    const std::string blob = testkit::MakeXenosShaderBlob(s.blob);
+    Call(Place(blob, offset));
+    offset += 4096;
+    std::shared_ptr<ShaderDesc> d = ByMicrocode(s.blob.microcode);
+    ASSERT_NE(d, nullptr) << s.name;
+    ASSERT_NE(d->cache_entry, nullptr) << s.name;
+    EXPECT_EQ(d->cache_entry->size, s.translation.size()) << s.name;
+    EXPECT_EQ(d->pixel, !s.blob.vertex) << s.name;
+  }
+  EXPECT_EQ(log.Count("has no translation"), 0u);
 }
 
 }  // namespace
