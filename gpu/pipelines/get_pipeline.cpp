@@ -12,8 +12,12 @@
 
 namespace {
 
-float FloatRegister(uint32_t index) {
-  const uint32_t bits = GpuRegisterFile::Read(index);
+// 0x2104, 0x2200, 0x2201, 0x2205, 0x210D, 0x210F, 0x2111, 0x2380 to 0x2383.
+constexpr uint32_t kRegisters[11] = {0x2104, 0x2200, 0x2201, 0x2205, 0x210D, 0x210F,
+                                     0x2111, 0x2380, 0x2381, 0x2382, 0x2383};
+
+float FloatOf(uint32_t stored) {
+  const uint32_t bits = ByteSwap32(stored);
   float f;
   std::memcpy(&f, &bits, 4);
   return f;
@@ -91,34 +95,60 @@ PipelineCacheState& PipelineCache() {
   return *state;
 }
 
-PipelineRegisters ReadPipelineRegisters() {
+namespace {
+
+// Bits 4-10: which of the optional words apply, from the topology, the depth
+// surface and the stored depth control (word 1) and mode control (word 3).
+inline __attribute__((always_inline)) uint32_t OptionalWords(uint32_t topology, bool depth_surface, uint32_t stored_depth, uint32_t stored_mode) {
+  const uint32_t depth_control = depth_surface ? ByteSwap32(stored_depth) : 0;
+  uint32_t bits = (depth_control & 1) ? 1u << 4 : 0;
+  if (topology == 4 || topology == 5) {
+    const uint32_t mode = ByteSwap32(stored_mode);
+    if (((mode ^ (mode >> 1)) & 1) != 0) bits |= 3u << 5;  // exactly one of cull front and cull back
+    if ((depth_control & 2) && (mode & (3u << 11))) bits |= 0xFu << 7;
+  }
+  return bits;
+}
+
+}  // namespace
+
+RawPipelineRegisters ReadRawPipelineRegisters(uint32_t topology, bool depth_surface) {
+  RawPipelineRegisters raw;
+  const uint32_t* file = GpuRegisterFile::Words();
+  for (int i = 0; i < 4; ++i) raw.words[i] = __atomic_load_n(file + kRegisters[i], __ATOMIC_ACQUIRE);
+  const uint32_t optional = OptionalWords(topology, depth_surface, raw.words[1], raw.words[3]);
+  for (int i = 4; i < 11; ++i)
+    if (optional >> i & 1) raw.words[i] = __atomic_load_n(file + kRegisters[i], __ATOMIC_ACQUIRE);
+  return raw;
+}
+
+PipelineRegisters DecodePipelineRegisters(const RawPipelineRegisters& raw) {
   PipelineRegisters r;
-  r.colour_mask = GpuRegisterFile::Read(0x2104);
-  r.depth_control = GpuRegisterFile::Read(0x2200);
-  r.blend_control = GpuRegisterFile::Read(0x2201);
-  r.mode_control = GpuRegisterFile::Read(0x2205);
-  r.stencil_refs = GpuRegisterFile::Read(0x210D);
-  r.x_scale = FloatRegister(0x210F);
-  r.y_scale = FloatRegister(0x2111);
-  r.front_scale = FloatRegister(0x2380);
-  r.front_offset = FloatRegister(0x2381);
-  r.back_scale = FloatRegister(0x2382);
-  r.back_offset = FloatRegister(0x2383);
+  r.colour_mask = ByteSwap32(raw.words[0]);
+  r.depth_control = ByteSwap32(raw.words[1]);
+  r.blend_control = ByteSwap32(raw.words[2]);
+  r.mode_control = ByteSwap32(raw.words[3]);
+  r.stencil_refs = ByteSwap32(raw.words[4]);
+  r.x_scale = FloatOf(raw.words[5]);
+  r.y_scale = FloatOf(raw.words[6]);
+  r.front_scale = FloatOf(raw.words[7]);
+  r.front_offset = FloatOf(raw.words[8]);
+  r.back_scale = FloatOf(raw.words[9]);
+  r.back_offset = FloatOf(raw.words[10]);
   return r;
 }
 
-const gfx::GraphicsPipeline* GetPipeline(ShaderDesc& vertex, ShaderDesc& pixel, const VertexInput& input,
-                                         uint32_t topology, const EdramSurface* colour, const EdramSurface* depth) {
-  const PipelineRegisters r = ReadPipelineRegisters();
-  PipelineInputs in;
-  in.vertex_key = vertex.key;
-  in.pixel_key = pixel.key;
-  in.topology = topology;
-  in.colour = colour != nullptr;
-  in.depth = depth != nullptr;
-  in.colour_format = colour ? static_cast<uint32_t>(colour->host_format) : 0;
-  in.depth_format = depth ? static_cast<uint32_t>(depth->host_format) : 0;
-  in.vertex_input_key = input.layout_hash;
+namespace {
+
+// A miss of the last lookup: the key, the cache, and on a miss of the cache
+// the shaders and the pipeline. Kept out of GetPipeline so that the common
+// path stays small.
+__attribute__((noinline)) const gfx::GraphicsPipeline* LookUpPipeline(
+    ShaderDesc& vertex, ShaderDesc& pixel, const VertexInput& input, uint32_t topology, const EdramSurface* colour,
+    const EdramSurface* depth, const RawPipelineRegisters& raw, const PipelineInputs& in) {
+  PipelineCacheState& cache = PipelineCache();
+  ++cache.keyed_lookups;
+  const PipelineRegisters r = DecodePipelineRegisters(raw);
   const PipelineChoice choice = ChoosePipeline(r, in);
   if (choice.biased) {
     static OnceSet logged_bias;  // LoggedDepthBias
@@ -127,9 +157,11 @@ const gfx::GraphicsPipeline* GetPipeline(ShaderDesc& vertex, ShaderDesc& pixel, 
       Log("host render: depth offset %g, slope %g", choice.bias_offset, choice.bias_scale);
   }
   const uint64_t key = PipelineKeyOf(choice);
-  PipelineCacheState& cache = PipelineCache();
   cache.last_key = key;
-  if (auto it = cache.pipelines.find(key); it != cache.pipelines.end()) return it->second.get();
+  cache.last_valid = true;
+  cache.last_registers = raw;
+  cache.last_inputs = in;
+  if (auto it = cache.pipelines.find(key); it != cache.pipelines.end()) return cache.last_result = it->second.get();
 
   MakeShader(vertex);
   MakeShader(pixel);
@@ -166,9 +198,48 @@ const gfx::GraphicsPipeline* GetPipeline(ShaderDesc& vertex, ShaderDesc& pixel, 
         input.elements.size(), r.blend_control, colour ? static_cast<int>(colour->host_format) : -1,
         depth ? static_cast<int>(depth->host_format) : -1);
   }
-  const gfx::GraphicsPipeline* result = made.get();
+  cache.last_result = made.get();
   cache.pipelines[key] = std::move(made);
-  return result;
+  return cache.last_result;
+}
+
+// The registers against the last lookup's, read in place. With the same
+// inputs and the same four control words, the same optional words apply.
+bool SameRegisters(const PipelineCacheState& cache, uint32_t topology, bool depth_surface) {
+  const uint32_t* file = GpuRegisterFile::Words();
+  const uint32_t* last = cache.last_registers.words;
+  auto same = [&](int i) { return __atomic_load_n(file + kRegisters[i], __ATOMIC_ACQUIRE) == last[i]; };
+  if (!(same(0) & same(1) & same(2) & same(3))) return false;
+  const uint32_t optional = OptionalWords(topology, depth_surface, last[1], last[3]);
+  if (optional == 0) return true;
+  for (int i = 4; i < 11; ++i)
+    if ((optional >> i & 1) && !same(i)) return false;
+  return true;
+}
+
+}  // namespace
+
+const gfx::GraphicsPipeline* GetPipeline(ShaderDesc& vertex, ShaderDesc& pixel, const VertexInput& input,
+                                         uint32_t topology, const EdramSurface* colour, const EdramSurface* depth) {
+  const uint32_t colour_format = colour ? static_cast<uint32_t>(colour->host_format) : 0;
+  const uint32_t depth_format = depth ? static_cast<uint32_t>(depth->host_format) : 0;
+  const PipelineCacheState& cache = PipelineCache();
+  const PipelineInputs& last = cache.last_inputs;
+  if (cache.last_valid && last.vertex_key == vertex.key && last.pixel_key == pixel.key && last.topology == topology &&
+      last.colour == (colour != nullptr) && last.depth == (depth != nullptr) && last.colour_format == colour_format &&
+      last.depth_format == depth_format && last.vertex_input_key == input.layout_hash && SameRegisters(cache, topology, depth != nullptr))
+    return cache.last_result;
+  const RawPipelineRegisters raw = ReadRawPipelineRegisters(topology, depth != nullptr);
+  PipelineInputs in;
+  in.vertex_key = vertex.key;
+  in.pixel_key = pixel.key;
+  in.topology = topology;
+  in.colour = colour != nullptr;
+  in.depth = depth != nullptr;
+  in.colour_format = colour_format;
+  in.depth_format = depth_format;
+  in.vertex_input_key = input.layout_hash;
+  return LookUpPipeline(vertex, pixel, input, topology, colour, depth, raw, in);
 }
 
 void ResetPipelinesForTests() { PipelineCache() = PipelineCacheState(); }

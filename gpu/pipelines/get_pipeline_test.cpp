@@ -91,6 +91,35 @@ TEST_F(Pipelines, SameStateHitsAnotherWriteMaskMisses) {
   EXPECT_EQ(PipelineCache().pipelines.size(), 2u);
 }
 
+// Registers the choice reads only sometimes: the stencil word with stencil
+// on, the viewport scales when one side is culled.
+TEST_F(Pipelines, OptionalRegistersCountOnlyWhenTheyApply) {
+  Reg(0x2200, 0x2);  // depth test, no stencil
+  const gfx::GraphicsPipeline* plain = Get(colour_);
+  ASSERT_NE(plain, nullptr);
+  Reg(0x210D, 0x00FFFF01);
+  EXPECT_EQ(Get(colour_), plain) << "stencil word unused";
+  Reg(0x2200, 0x3);  // stencil on
+  const gfx::GraphicsPipeline* stencil = Get(colour_);
+  const uint64_t stencil_key = PipelineCache().last_key;
+  Reg(0x210D, 0x00FFFF02);
+  EXPECT_NE(Get(colour_), nullptr);
+  EXPECT_NE(PipelineCache().last_key, stencil_key) << "another reference";
+  EXPECT_NE(stencil, plain);
+  Reg(0x2205, 2);  // cull back; y scale -1
+  Get(colour_);
+  const uint64_t back = PipelineCache().last_key;
+  Reg(0x2111, 0x3F800000);  // y scale +1 flips the cull mode
+  Get(colour_);
+  EXPECT_NE(PipelineCache().last_key, back);
+  Reg(0x2205, 0);
+  Get(colour_);
+  const uint64_t none = PipelineCache().last_key;
+  Reg(0x2111, 0xBF800000);
+  Get(colour_);
+  EXPECT_EQ(PipelineCache().last_key, none) << "scales unused without culling";
+}
+
 TEST_F(Pipelines, DepthOffsetIsLoggedOncePerPair) {
   testkit::LogCapture log;
   Reg(0x2200, 0x2 | 0x4 | 3u << 4);  // depth test and write, less-equal

@@ -1,5 +1,6 @@
 #include "gpu/pipelines/pipeline_state.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -80,6 +81,8 @@ PipelineChoice ChoosePipeline(const PipelineRegisters& r, const PipelineInputs& 
 }
 
 uint64_t PipelineKeyOf(const PipelineChoice& choice) {
+  // On a little-endian host the words are the record's bytes already.
+  if constexpr (std::endian::native == std::endian::little) return XXH3_64bits(choice.words.data(), 96);
   uint8_t record[96];
   for (size_t i = 0; i < 12; ++i)
     for (size_t b = 0; b < 8; ++b) record[8 * i + b] = static_cast<uint8_t>(choice.words[i] >> (8 * b));

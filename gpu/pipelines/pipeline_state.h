@@ -17,6 +17,7 @@ struct PipelineRegisters {
   float x_scale = 1, y_scale = 1;  // 0x210F, 0x2111
   float front_scale = 0, front_offset = 0;  // 0x2380, 0x2381
   float back_scale = 0, back_offset = 0;    // 0x2382, 0x2383
+  bool operator==(const PipelineRegisters&) const = default;
 };
 
 struct PipelineInputs {
@@ -25,6 +26,7 @@ struct PipelineInputs {
   bool colour = false, depth = false;      // surfaces given
   uint32_t colour_format = 0, depth_format = 0;  // host formats (0 when none)
   uint64_t vertex_input_key = 0;
+  bool operator==(const PipelineInputs&) const = default;
 };
 
 constexpr uint32_t kCullNone = 1, kCullFront = 2, kCullBack = 3;
