@@ -265,9 +265,9 @@ TEST_F(D3dHooks, ShaderCreationIsHookedAtStartUp) {
   InstallD3dHooks();
   ResetShaderRegistryForTests();
   for (uint32_t entry : {0x88093740u, 0x88093360u}) {
-    testkit::XenosBlobSpec spec;
-    spec.microcode = {entry, 2, 3};
-    const std::string blob = testkit::MakeXenosShaderBlob(spec);
+    testkit::XenosBlobFields fields;
+    fields.microcode = {entry, 2, 3};
+    const std::string blob = testkit::MakeXenosShaderBlob(fields);
     const uint32_t at = testkit::GuestScratch(static_cast<uint32_t>(blob.size()));
     std::memcpy(GuestToHost(at), blob.data(), blob.size());
     alignas(64) PPCContext ctx{};

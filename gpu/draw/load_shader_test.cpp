@@ -19,21 +19,21 @@ void OwnBody(PPCContext&, uint8_t*) {}
 TEST(LoadShader, PatchedMicrocodeMatchesByTheFallbackThenDirectly) {
   ResetShadersForTests();
   SetShaderArchive(ShaderArchive{});
-  testkit::XenosBlobSpec spec;
-  spec.vertex = true;
-  spec.microcode = {0x10, 0x20, 0x30, 0x11111111, 0x22222222, 0x33333333, 0x40, 0x50, 0x60};
-  spec.fetches = {{0, 0, 1}};
-  const std::string blob = testkit::MakeXenosShaderBlob(spec);
+  testkit::XenosBlobFields fields;
+  fields.vertex = true;
+  fields.microcode = {0x10, 0x20, 0x30, 0x11111111, 0x22222222, 0x33333333, 0x40, 0x50, 0x60};
+  fields.fetches = {{0, 0, 1}};
+  const std::string blob = testkit::MakeXenosShaderBlob(fields);
   const pm4test::PhysicalBlock block = pm4test::AllocPhysical(4096);
   std::memcpy(GuestToHost(block.guest), blob.data(), blob.size());
   PPCContext c{};
   c.r3 = block.guest;
   ShaderCreationHook(c, GuestBase(), &OwnBody);
   auto& by_key = Shaders().by_key;
-  auto created = by_key.find(MicrocodeKey(spec.microcode.data(), 9));
+  auto created = by_key.find(MicrocodeKey(fields.microcode.data(), 9));
   ASSERT_NE(created, by_key.end());
 
-  std::vector<uint32_t> patched = spec.microcode;
+  std::vector<uint32_t> patched = fields.microcode;
   patched[3] = 0xAAAA;  // instruction 1: the fetch the library patched
   patched[4] = 0xBBBB;
   SelectShader(0, patched.data(), 9);
@@ -44,8 +44,8 @@ TEST(LoadShader, PatchedMicrocodeMatchesByTheFallbackThenDirectly) {
   SelectShader(0, patched.data(), 9);
   EXPECT_EQ(ActiveShaders().vertex, created->second);
   // An unpatched blank fetch in place of another instruction also matches.
-  std::vector<uint32_t> blank = spec.microcode;
-  created->second->microcode = spec.microcode;
+  std::vector<uint32_t> blank = fields.microcode;
+  created->second->microcode = fields.microcode;
   blank[6] = 0xC8000000;
   blank[7] = 0x00000000;
   blank[8] = 0x02000000;

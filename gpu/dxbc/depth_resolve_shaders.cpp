@@ -26,7 +26,7 @@ std::vector<uint8_t> DepthResolvePixelShader() {
   p.GlobalFlags(kGlobalFlagRefactoringAllowed);
   p.ConstantBuffer(0, 2, 2, 16, 4);                                                 // b2, space 4
   p.Resource(0, ResourceDimension::Texture2D, ReturnType::Float, 0, kUnboundedRange, 0);  // t0.., space 0
-  p.InputPsSiv(0, kXY, Interpolation::LinearNoPerspective, SystemValue::Position);
+  p.InputPsSiv(0, kXY, Interpolation::LinearScreen, SystemValue::Position);
   p.Output(0, kXYZW);
   p.Temps(2);
   p.Emit(Opcode::FtoI, {TempDst(0, kXY), InputSrc(0, "xyxx")});

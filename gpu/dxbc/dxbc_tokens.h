@@ -110,7 +110,8 @@ enum class SystemValue : uint32_t {
   Depth = 65,   // signatures only
 };
 
-enum class Interpolation : uint32_t { Constant = 1, Linear = 2, LinearCentroid = 3, LinearNoPerspective = 4 };
+// LinearScreen: linear in screen space, without the division by w.
+enum class Interpolation : uint32_t { Constant = 1, Linear = 2, LinearCentroid = 3, LinearScreen = 4 };
 
 enum class ResourceDimension : uint32_t { Texture2D = 3, Texture3D = 7, TextureCube = 8, Texture2DArray = 9 };
 

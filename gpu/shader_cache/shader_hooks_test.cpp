@@ -64,8 +64,8 @@ class ShaderHook : public ::testing::Test {
     auto it = Shaders().by_key.find(XXH3_64bits(words.data(), 4 * words.size()));
     return it == Shaders().by_key.end() ? nullptr : it->second;
   }
-  static testkit::XenosBlobSpec Vertex() {
-    testkit::XenosBlobSpec s;
+  static testkit::XenosBlobFields Vertex() {
+    testkit::XenosBlobFields s;
     s.vertex = true;
     s.microcode = {0x10, 0x20, 0x30, 0x11111111, 0x22222222, 0x33333333, 0x40, 0x50, 0x60};
     s.fetches = {{0, 0, 1}, {5, 0, 2}};
@@ -99,9 +99,9 @@ TEST_F(ShaderHook, BlobInR4WithASmallR3IsRegistered) {
 }
 
 TEST_F(ShaderHook, TranslationIsFoundInTheArchive) {
-  testkit::XenosBlobSpec spec;
-  spec.microcode = {7, 8, 9};
-  const std::string blob = testkit::MakeXenosShaderBlob(spec);
+  testkit::XenosBlobFields fields;
+  fields.microcode = {7, 8, 9};
+  const std::string blob = testkit::MakeXenosShaderBlob(fields);
   const uint64_t key = XXH3_64bits(blob.data(), blob.size());
   const std::string archive = testkit::MakeShaderArchive({{key - 1, "a"}, {key, "bb"}, {key + 1, "ccc"}});
   ShaderArchive views;
@@ -109,7 +109,7 @@ TEST_F(ShaderHook, TranslationIsFoundInTheArchive) {
   SetShaderArchive(views);
   testkit::LogCapture log;
   Call(Place(blob));
-  std::shared_ptr<ShaderDesc> d = ByMicrocode(spec.microcode);
+  std::shared_ptr<ShaderDesc> d = ByMicrocode(fields.microcode);
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->pixel);
   ASSERT_NE(d->cache_entry, nullptr);
@@ -131,9 +131,9 @@ TEST_F(ShaderHook, SizeLimitsAndWhereTheBlobIs) {
   };
   for (const Case& c : cases) {
     ResetShaderRegistryForTests();
-    testkit::XenosBlobSpec spec;
-    spec.microcode = {1, 2, 3};
-    std::string blob = testkit::MakeXenosShaderBlob(spec);
+    testkit::XenosBlobFields fields;
+    fields.microcode = {1, 2, 3};
+    std::string blob = testkit::MakeXenosShaderBlob(fields);
     blob.resize(32 + c.data_size, '\0');
     for (int i = 0; i < 4; ++i) blob[8 + i] = static_cast<char>(c.data_size >> (8 * (3 - i)));
     Call(Place(blob));

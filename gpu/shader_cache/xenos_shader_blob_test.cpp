@@ -13,19 +13,19 @@ void SetBe32(std::string& s, size_t at, uint32_t v) {
 }
 
 TEST(XenosShaderBlob, VertexBlobGivesMicrocodeFetchesAndSamplers) {
-  testkit::XenosBlobSpec spec;
-  spec.vertex = true;
-  spec.microcode = {0x11111111, 0x22222222, 0x33333333, 0xC8000000, 0, 0x02000000};
-  spec.fetches = {{0, 0, 1}, {5, 2, 7}};
-  spec.skip_words = 3;
-  spec.samplers = {{14, 4}, {2, 1}};
-  const std::string blob = testkit::MakeXenosShaderBlob(spec);
+  testkit::XenosBlobFields fields;
+  fields.vertex = true;
+  fields.microcode = {0x11111111, 0x22222222, 0x33333333, 0xC8000000, 0, 0x02000000};
+  fields.fetches = {{0, 0, 1}, {5, 2, 7}};
+  fields.skip_words = 3;
+  fields.samplers = {{14, 4}, {2, 1}};
+  const std::string blob = testkit::MakeXenosShaderBlob(fields);
   ASSERT_TRUE(HasXenosBlobMagic(Bytes(blob)));
   ASSERT_EQ(XenosBlobSize(Bytes(blob)), blob.size());
   XenosShaderBlob r;
   ASSERT_TRUE(ReadXenosShaderBlob(Bytes(blob), blob.size(), &r));
   EXPECT_FALSE(r.pixel);
-  EXPECT_EQ(r.microcode, spec.microcode);
+  EXPECT_EQ(r.microcode, fields.microcode);
   ASSERT_EQ(r.vertex_fetches.size(), 2u);
   EXPECT_EQ(r.vertex_fetches[1].usage, 5u);
   EXPECT_EQ(r.vertex_fetches[1].usage_index, 2u);
@@ -35,7 +35,7 @@ TEST(XenosShaderBlob, VertexBlobGivesMicrocodeFetchesAndSamplers) {
 }
 
 TEST(XenosShaderBlob, PixelSamplersAndFetchLimit) {
-  testkit::XenosBlobSpec pixel;
+  testkit::XenosBlobFields pixel;
   pixel.microcode = {1, 2, 3};
   pixel.samplers = {{0, 2}};
   const std::string p = testkit::MakeXenosShaderBlob(pixel);
@@ -44,7 +44,7 @@ TEST(XenosShaderBlob, PixelSamplersAndFetchLimit) {
   EXPECT_TRUE(r.pixel);
   EXPECT_EQ(r.texture_mask, 3u);
   EXPECT_TRUE(r.vertex_fetches.empty());
-  testkit::XenosBlobSpec many;
+  testkit::XenosBlobFields many;
   many.vertex = true;
   many.microcode = {1, 2, 3};
   for (uint32_t i = 0; i < 40; ++i) many.fetches.push_back({0, 0, i});
@@ -56,12 +56,12 @@ TEST(XenosShaderBlob, PixelSamplersAndFetchLimit) {
 
 // Offsets that point past the blob give no record.
 TEST(XenosShaderBlob, OffsetsOutsideTheBlobAreRefused) {
-  testkit::XenosBlobSpec spec;
-  spec.vertex = true;
-  spec.microcode = {1, 2, 3};
-  spec.fetches = {{0, 0, 0}};
-  spec.samplers = {{0, 1}};
-  const std::string good = testkit::MakeXenosShaderBlob(spec);
+  testkit::XenosBlobFields fields;
+  fields.vertex = true;
+  fields.microcode = {1, 2, 3};
+  fields.fetches = {{0, 0, 0}};
+  fields.samplers = {{0, 1}};
+  const std::string good = testkit::MakeXenosShaderBlob(fields);
   const uint32_t info = 32 + 4 + 20 + 20;
   struct Case {
     const char* what;

@@ -7,15 +7,15 @@
 namespace testkit {
 
 std::vector<StandinShader> StandinShaders() {
-  XenosBlobSpec vertex;
+  XenosBlobFields vertex;
   vertex.vertex = true;
   // Two fetch instructions (0 and 1) for POSITION and TEXCOORD0, then a plain one.
   vertex.microcode = {0xC8000000, 0x00000000, 0x02000000, 0xC8000000, 0x00000000,
                       0x02000000, 0x00000001, 0x00000002, 0x00000003};
   vertex.fetches = {{0, 0, 0}, {5, 0, 1}};
-  XenosBlobSpec colour;
+  XenosBlobFields colour;
   colour.microcode = {0x00000011, 0x00000012, 0x00000013};
-  XenosBlobSpec textured;
+  XenosBlobFields textured;
   textured.microcode = {0x00000021, 0x00000022, 0x00000023};
   textured.samplers = {{0, 1}};
   return {{"vertex", vertex, StandinVertexShader()},

@@ -11,7 +11,7 @@ namespace testkit {
 
 struct StandinShader {
   const char* name;
-  XenosBlobSpec blob;
+  XenosBlobFields blob;
   std::string translation;  // DXBC against the renderer's layout
 };
 

@@ -17,7 +17,7 @@ struct XenosBlobSampler {
   uint16_t first, count;
 };
 
-struct XenosBlobSpec {
+struct XenosBlobFields {
   bool vertex = false;
   std::vector<uint32_t> microcode;
   std::vector<XenosBlobFetch> fetches;
@@ -28,7 +28,7 @@ struct XenosBlobSpec {
 // Layout: header 32 bytes (h = 32), data area: constant-table block at 32
 // (4 bytes, then the table: 20 bytes header, then 20-byte records), then the
 // shader-info block, then the microcode.
-inline std::string MakeXenosShaderBlob(const XenosBlobSpec& s) {
+inline std::string MakeXenosShaderBlob(const XenosBlobFields& s) {
   std::string b;
   auto put32 = [&](uint32_t v) {
     for (int i = 3; i >= 0; --i) b.push_back(static_cast<char>(v >> (8 * i)));

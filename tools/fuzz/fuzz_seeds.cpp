@@ -192,17 +192,17 @@ void Pm4Streams(const fs::path& folder) {
 
 // Shader blobs: a vertex shader with fetches and samplers, a pixel shader.
 void ShaderBlobs(const fs::path& folder) {
-  testkit::XenosBlobSpec vertex;
+  testkit::XenosBlobFields vertex;
   vertex.vertex = true;
   vertex.microcode = {1, 2, 3, 4, 5, 6};
   vertex.fetches = {{0, 0, 1}, {5, 1, 0}};
   vertex.skip_words = 2;
   vertex.samplers = {{14, 4}, {0, 1}};
-  testkit::XenosBlobSpec pixel;
+  testkit::XenosBlobFields pixel;
   pixel.microcode = {7, 8, 9};
   pixel.samplers = {{3, 2}};
-  for (const auto& [name, spec] : {std::pair{"vertex", vertex}, std::pair{"pixel", pixel}}) {
-    const std::string b = testkit::MakeXenosShaderBlob(spec);
+  for (const auto& [name, fields] : {std::pair{"vertex", vertex}, std::pair{"pixel", pixel}}) {
+    const std::string b = testkit::MakeXenosShaderBlob(fields);
     Put(folder, "xenos_shader_blob_fuzz", name, Bytes(b.begin(), b.end()));
   }
 }
