@@ -162,7 +162,8 @@ endfunction()
 set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc launcher/shell/sha256
     launcher/shell/build/kit_header_test.cpp launcher/shell/build/kit_member_name_test.cpp
     launcher/shell/build/file_name_rule_test.cpp launcher/shell/build/build_run_output_test.cpp
-    gpu/shaders/texture_layout_test.cpp mods/xpr/xpr_picture_test.cpp
+    gpu/shaders/texture_layout_test.cpp gpu/dxbc gpu/pipelines/pipeline_state_test.cpp
+    gpu/shader_cache/xenos_shader_blob_test.cpp mods/xpr/xpr_picture_test.cpp
     mods/star_glyph/star_glyph_test.cpp)
 
 macro(gv_folder target)

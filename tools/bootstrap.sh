@@ -19,7 +19,7 @@ PKGS=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
       binutils-mingw-w64-x86-64 cmake ninja-build ccache wine64 wine xvfb
       libvulkan1 libz-mingw-w64-dev googletest imagemagick x11-apps x11-utils zstd
       openssl dpkg-dev xz-utils python3 pkg-config xorriso genisoimage
-      clang-14 libclang-rt-14-dev llvm-14 fonts-dejavu-core python3-fonttools)
+      clang-14 libclang-rt-14-dev llvm-14 fonts-dejavu-core python3-fonttools vkd3d-compiler)
 
 sources_file=/etc/apt/sources.list.d/galvoran.sources
 want_sources='Types: deb

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/standin_game.h"
+#include "tests/support/xenos_blob_writer.h"
+#include "gpu/shader_cache/shader_desc.h"
 
 namespace {
 
@@ -251,5 +254,28 @@ TEST_F(D3dHooks, DeviceCreationIsHookedAtStartUp) {
   EXPECT_EQ(GuestDeviceValue(), static_cast<uint32_t>(ctx.r3));
   RegisterD3dHook(0x8809B9C0, nullptr);
   RegisterD3dHook(0x880A71E0, nullptr);
+}
+}  // namespace
+
+namespace {
+// Both shader-creation entries register the blob their caller passes and run
+// the game's own body.
+TEST_F(D3dHooks, ShaderCreationIsHookedAtStartUp) {
+  SetVideoStartForTests([] { return false; });
+  InstallD3dHooks();
+  ResetShaderRegistryForTests();
+  for (uint32_t entry : {0x88093740u, 0x88093360u}) {
+    testkit::XenosBlobFields fields;
+    fields.microcode = {entry, 2, 3};
+    const std::string blob = testkit::MakeXenosShaderBlob(fields);
+    const uint32_t at = testkit::GuestScratch(static_cast<uint32_t>(blob.size()));
+    std::memcpy(GuestToHost(at), blob.data(), blob.size());
+    alignas(64) PPCContext ctx{};
+    ctx.r3 = at;
+    SlotOf(entry)(ctx, GuestBase());
+    EXPECT_GT(ctx.r3, standin::kBodyAnswer) << "the game's own body answered";
+  }
+  EXPECT_EQ(Shaders().by_key.size(), 2u);
+  ResetShaderRegistryForTests();
 }
 }  // namespace

@@ -11,16 +11,16 @@ namespace {
 constexpr uint32_t kBlankFetch[3] = {0xC8000000, 0x00000000, 0x02000000};
 
 bool MatchesWithPatchedFetches(const ShaderDesc& candidate, const uint32_t* words, uint32_t count) {
-  if (candidate.words.size() < count) return false;
+  if (candidate.microcode.size() < count) return false;
   std::vector<bool> ignored(count, false);
-  for (uint32_t i : candidate.vertex_fetches) {
+  for (const VertexFetch& f : candidate.vertex_fetches) {
     for (uint32_t k = 0; k < 3; ++k) {
-      const uint64_t w = uint64_t{3} * i + k;
+      const uint64_t w = uint64_t{3} * f.instruction + k;
       if (w < count) ignored[w] = true;
     }
   }
   for (uint32_t w = 0; w < count; ++w) {
-    if (ignored[w] || words[w] == candidate.words[w]) continue;
+    if (ignored[w] || words[w] == candidate.microcode[w]) continue;
     const uint32_t s = w - w % 3;
     if (s + 2 < count && words[s] == kBlankFetch[0] && words[s + 1] == kBlankFetch[1] &&
         words[s + 2] == kBlankFetch[2])
@@ -31,11 +31,6 @@ bool MatchesWithPatchedFetches(const ShaderDesc& candidate, const uint32_t* word
 }
 
 }  // namespace
-
-ShaderRegistry& Shaders() {
-  static auto* registry = new ShaderRegistry();
-  return *registry;
-}
 
 ActiveShaderState& ActiveShaders() {
   static auto* state = new ActiveShaderState();
@@ -88,10 +83,6 @@ void SelectShader(uint32_t stage, const uint32_t* words, uint32_t count) {
 }
 
 void ResetShadersForTests() {
-  ShaderRegistry& registry = Shaders();
-  AcquireSRWLockExclusive(&registry.lock);
-  registry.by_key.clear();
-  registry.vertex_by_length.clear();
-  ReleaseSRWLockExclusive(&registry.lock);
+  ResetShaderRegistryForTests();
   ActiveShaders() = ActiveShaderState();
 }

@@ -214,8 +214,8 @@ TEST_F(Draws, ShaderStagesTwoAndThreeArePixelShaders) {
 
 TEST_F(Draws, VertexShaderMatchesWithItsFetchesPatched) {
   auto created = std::make_shared<ShaderDesc>();
-  created->words = {7, 8, 9, 0xAAAA, 0xBBBB, 0xCCCC};
-  created->vertex_fetches = {1};
+  created->microcode = {7, 8, 9, 0xAAAA, 0xBBBB, 0xCCCC};
+  created->vertex_fetches = {{0, 0, 1}};
   Shaders().vertex_by_length.emplace(6, created);
   const uint32_t patched[] = {7, 8, 9, 0x1234, 0x5678, 0x9ABC};
   SelectShader(0, patched, 6);

@@ -36,14 +36,14 @@ float AsFloat(uint32_t v) {
   return f;
 }
 
-struct VertexFetch {
+struct PatchedFetch {
   uint32_t constant = 0;  // fetch constant index (two words each)
   uint32_t stride = 0;    // dwords
   int32_t offset = 0;     // dwords
 };
 
 // The first vertex fetch of two, four or three 32-bit floats.
-bool FirstFloatFetch(const std::vector<uint32_t>& code, VertexFetch& fetch) {
+bool FirstFloatFetch(const std::vector<uint32_t>& code, PatchedFetch& fetch) {
   if (code.size() < 6) return false;
   for (size_t i = 3; i + 2 < code.size(); i += 3) {
     const uint32_t f0 = code[i], f1 = code[i + 1], f2 = code[i + 2];
@@ -116,7 +116,7 @@ void DumpOnce(const PhysicalMemory& memory) {
 }  // namespace
 
 bool FindInternalDrawRect(const PhysicalMemory& memory, InternalRect& rect, float& depth, float colour[4]) {
-  VertexFetch fetch;
+  PatchedFetch fetch;
   if (!FirstFloatFetch(ActiveShaders().vertex_microcode, fetch)) return false;
   const uint32_t c0 = Reg(kRegFetchConstants + 2 * fetch.constant);
   const uint32_t c1 = Reg(kRegFetchConstants + 2 * fetch.constant + 1);

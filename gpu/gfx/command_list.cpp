@@ -115,6 +115,10 @@ void CommandList::SetScissors(const Rect* rects, uint32_t count) {
   list_->RSSetScissorRects(count, reinterpret_cast<const D3D12_RECT*>(rects));
 }
 
+void CommandList::SetPrimitiveTopology(D3D12_PRIMITIVE_TOPOLOGY topology) { list_->IASetPrimitiveTopology(topology); }
+
+void CommandList::SetStencilRef(uint32_t reference) { list_->OMSetStencilRef(reference); }
+
 void CommandList::SetFramebuffer(const Framebuffer* framebuffer) {
   framebuffer_ = framebuffer;
   if (!framebuffer) {

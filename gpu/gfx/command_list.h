@@ -68,6 +68,10 @@ class CommandList {
                 const TextureBarrier* textures, size_t texture_count);
 
   void SetPipeline(const GraphicsPipeline* pipeline);
+  // The primitive topology of the following draws (a pipeline holds only its type).
+  void SetPrimitiveTopology(D3D12_PRIMITIVE_TOPOLOGY topology);
+  // The stencil reference of the following draws (a pipeline holds none).
+  void SetStencilRef(uint32_t reference);
   // Sets the root signature and the layout's shader-visible heaps.
   void SetGraphicsPipelineLayout(const PipelineLayout* layout);
   void SetGraphicsDescriptorSet(const DescriptorSet* set, uint32_t set_index);

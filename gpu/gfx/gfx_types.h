@@ -7,6 +7,7 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace gfx {
@@ -111,6 +112,13 @@ struct GraphicsPipelineDesc {
   D3D12_COMPARISON_FUNC depth_compare = D3D12_COMPARISON_FUNC_LESS_EQUAL;
   bool blend = false;  // source alpha over destination
   D3D12_CULL_MODE cull = D3D12_CULL_MODE_NONE;
+  // When set, these replace the simple blend and depth fields above: the
+  // blend of every colour target (with its write mask) and the whole
+  // depth-stencil state.
+  std::optional<D3D12_RENDER_TARGET_BLEND_DESC> target_blend;
+  std::optional<D3D12_DEPTH_STENCIL_DESC> depth_stencil;
+  int32_t depth_bias = 0;
+  float slope_scaled_depth_bias = 0.0f;
 };
 
 // Rectangles are in texels; right and bottom are exclusive.

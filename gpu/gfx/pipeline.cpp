@@ -75,6 +75,7 @@ std::unique_ptr<GraphicsPipeline> Device::CreateGraphicsPipeline(const GraphicsP
     b.BlendOpAlpha = D3D12_BLEND_OP_ADD;
     b.LogicOp = D3D12_LOGIC_OP_NOOP;
     b.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
+    if (desc.target_blend) b = *desc.target_blend;
     p.RTVFormats[i] = desc.colour_formats[i];
   }
   p.SampleMask = UINT_MAX;
@@ -85,6 +86,11 @@ std::unique_ptr<GraphicsPipeline> Device::CreateGraphicsPipeline(const GraphicsP
   p.DepthStencilState.DepthWriteMask =
       desc.depth_write ? D3D12_DEPTH_WRITE_MASK_ALL : D3D12_DEPTH_WRITE_MASK_ZERO;
   p.DepthStencilState.DepthFunc = desc.depth_test ? desc.depth_compare : D3D12_COMPARISON_FUNC_ALWAYS;
+  if (desc.depth_stencil) p.DepthStencilState = *desc.depth_stencil;
+  p.RasterizerState.DepthBias = desc.depth_bias;
+  p.RasterizerState.SlopeScaledDepthBias = desc.slope_scaled_depth_bias;
+  // No strip cut: the renderer's indices are 32-bit and restart is never used.
+  p.IBStripCutValue = D3D12_INDEX_BUFFER_STRIP_CUT_VALUE_DISABLED;
   p.InputLayout = {inputs.data(), static_cast<UINT>(inputs.size())};
   p.PrimitiveTopologyType = desc.topology;
   p.NumRenderTargets = static_cast<UINT>(desc.colour_formats.size());

@@ -13,6 +13,7 @@
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/video_device.h"
 #include "gpu/shaders/region_fingerprint.h"
+#include "gpu/targets/depth_resolve_pass.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/flush_commands.h"
 #include "gpu/targets/resolve_dump.h"
@@ -93,6 +94,8 @@ ResolveTarget* FindOrCreateTarget(ResolveState& s, uint32_t address, uint32_t wi
     desc.height = height;
     desc.format = static_cast<DXGI_FORMAT>(host_format);
     desc.layout = kShaderResource;
+    // Depth resolves draw into their float targets.
+    if (host_format == HostFormat::R32_FLOAT) desc.usage = gfx::kTextureRenderTarget;
     made->texture = device->CreateTexture(desc);
     if (!made->texture) {
       s.targets.erase(key);
@@ -370,8 +373,7 @@ void ResolveEdram() {
       gfx::CommandList* list = FrameCommandList();
       if (extent_w > 0 && extent_h > 0 && list) {
         if (depth_source) {
-          LogOncePerKey(0xD3E7000000000000ull ^ t.address, "host render: depth resolve at %08X not copied yet",
-                        t.address);
+          ResolveDepthRect(*list, *source, *t.texture, t.framebuffer, sx, sy, dx, dy, extent_w, extent_h, t.address);
         } else {
           list->Barriers(gfx::Stage::Copy, {},
                          {{source->texture.get(), D3D12_RESOURCE_STATE_COPY_SOURCE},

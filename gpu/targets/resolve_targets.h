@@ -27,6 +27,7 @@ struct ResolveTarget {
   ResolveTargetStats stats;
   uint64_t region_fingerprint = 0;
   std::vector<ResolveRect> rects;
+  std::unique_ptr<gfx::Framebuffer> framebuffer;  // depth resolves draw through it
 };
 
 // {guest address, width, height, host format, swap}

@@ -254,7 +254,7 @@ TEST_F(Resolve, DepthClearOfTheResolveStoresItsValues) {
   EXPECT_EQ(d->clear_stencil, 5u);
 }
 
-TEST_F(Resolve, DepthSourceMakesAFloatTargetAndSaysTheCopyIsMissing) {
+TEST_F(Resolve, DepthSourceMakesAFloatTargetThatTheDepthPassDrawsInto) {
   ASSERT_NE(GetEdramSurface(0, true, 720), nullptr);
   const pm4test::PhysicalBlock block = Block(64 * 64 * 4, 0);
   testkit::LogCapture log;
@@ -267,7 +267,8 @@ TEST_F(Resolve, DepthSourceMakesAFloatTargetAndSaysTheCopyIsMissing) {
   ResolveTarget* t = TargetAt(block.physical);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->host_format, HostFormat::R32_FLOAT);
-  EXPECT_EQ(log.Count("not copied yet"), 1u);
+  EXPECT_TRUE(t->texture->desc().usage & gfx::kTextureRenderTarget);
+  EXPECT_EQ(log.Count("not copied yet"), 0u);
   EXPECT_EQ(Resolves().last_colour_resolve, 0u);
 }
 

@@ -8,6 +8,7 @@
 #include "gpu/d3d_hooks/d3d_hooks.h"
 #include "gpu/renderer/start_renderer.h"
 #include "gpu/renderer/video_device.h"
+#include "gpu/shader_cache/shader_hooks.h"
 #include "gpu/video/game_video.h"
 #include "gpu/video/video_objects.h"
 #include "gpu/video/watchdog.h"
@@ -129,4 +130,5 @@ void InstallD3dHooks() {
   const GameVideo& game = ThisGameVideo();
   RegisterD3dHook(game.device_entry, &CreateDeviceHook);
   if (game.device_value_entry != 0) RegisterD3dHook(game.device_value_entry, &DeviceValueHook);
+  RegisterShaderHooks(game.shader_entries);
 }

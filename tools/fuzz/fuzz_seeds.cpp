@@ -16,6 +16,7 @@
 #include "tests/support/tdb_file_writer.h"
 #include "tests/support/truetype_builder.h"
 #include "tests/support/xdvdfs_writer.h"
+#include "tests/support/xenos_blob_writer.h"
 #include "tests/support/xex_writer.h"
 #include "tests/support/xpr_writer.h"
 
@@ -285,6 +286,23 @@ void Fonts(const fs::path& folder) {
   }
 }
 
+// Shader blobs: a vertex shader with fetches and samplers, a pixel shader.
+void ShaderBlobs(const fs::path& folder) {
+  testkit::XenosBlobFields vertex;
+  vertex.vertex = true;
+  vertex.microcode = {1, 2, 3, 4, 5, 6};
+  vertex.fetches = {{0, 0, 1}, {5, 1, 0}};
+  vertex.skip_words = 2;
+  vertex.samplers = {{14, 4}, {0, 1}};
+  testkit::XenosBlobFields pixel;
+  pixel.microcode = {7, 8, 9};
+  pixel.samplers = {{3, 2}};
+  for (const auto& [name, fields] : {std::pair{"vertex", vertex}, std::pair{"pixel", pixel}}) {
+    const std::string b = testkit::MakeXenosShaderBlob(fields);
+    Put(folder, "xenos_shader_blob_fuzz", name, Bytes(b.begin(), b.end()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +314,7 @@ int main(int argc, char** argv) {
   PictureLibraries(folder);
   StadiumData(folder);
   Textures(folder);
+  ShaderBlobs(folder);
   Discs(folder);
   Pm4Streams(folder);
   Pictures(folder);

@@ -1,0 +1,44 @@
+#include "gpu/dxbc/depth_resolve_shaders.h"
+
+#include "gpu/dxbc/dxbc_container.h"
+
+namespace dxbc {
+
+std::vector<uint8_t> FullScreenTriangleVertexShader() {
+  Program p(ProgramKind::Vertex);
+  p.GlobalFlags(kGlobalFlagRefactoringAllowed);
+  p.InputSgv(0, kX, SystemValue::VertexId);
+  p.OutputSiv(0, kXYZW, SystemValue::Position);
+  p.Temps(1);
+  // x = (id & 1) * 4 - 1, y = (id >> 1) * 4 - 1.
+  p.Emit(Opcode::And, {TempDst(0, kX), InputSrc(0, "x"), ImmUint(1)});
+  p.Emit(Opcode::UShr, {TempDst(0, kY), InputSrc(0, "x"), ImmUint(1)});
+  p.Emit(Opcode::UtoF, {TempDst(0, kXY), TempSrc(0, "xyxx")});
+  p.Mad(OutputDst(0, kXY), TempSrc(0, "xyxx"), ImmFloat(4, 4, 0, 0), ImmFloat(-1, -1, 0, 0));
+  p.Mov(OutputDst(0, kZ | kW), ImmFloat(0, 0, 0, 1));
+  p.Ret();
+  return WriteShader({{"SV_VertexID", 0, SystemValue::VertexId, kComponentUint, 0, kX, kX}},
+                     {{"SV_Position", 0, SystemValue::Position, kComponentFloat, 0, kXYZW, 0}}, p);
+}
+
+std::vector<uint8_t> DepthResolvePixelShader() {
+  Program p(ProgramKind::Pixel);
+  p.GlobalFlags(kGlobalFlagRefactoringAllowed);
+  p.ConstantBuffer(0, 2, 2, 16, 4);                                                 // b2, space 4
+  p.Resource(0, ResourceDimension::Texture2D, ReturnType::Float, 0, kUnboundedRange, 0);  // t0.., space 0
+  p.InputPsSiv(0, kXY, Interpolation::LinearScreen, SystemValue::Position);
+  p.Output(0, kXYZW);
+  p.Temps(2);
+  p.Emit(Opcode::FtoI, {TempDst(0, kXY), InputSrc(0, "xyxx")});
+  p.Emit(Opcode::IAdd, {TempDst(0, kXY), TempSrc(0, "xyxx"), ConstantSrc(0, 2, 0, "yzyy")});
+  p.Mov(TempDst(0, kZ | kW), ImmUint(0, 0, 0, 0));
+  p.Mov(TempDst(1, kX), ConstantSrc(0, 2, 0, "xxxx"));
+  const Operand slot = TempComponent(1, 'x');
+  p.Ld(TempDst(1, kXYZW), TempSrc(0), ResourceSrc(0, 0, &slot));
+  p.Mov(OutputDst(0, kXYZW), TempSrc(1, "xxxx"));
+  p.Ret();
+  return WriteShader({{"SV_Position", 0, SystemValue::Position, kComponentFloat, 0, kXYZW, kXY}},
+                     {{"SV_Target", 0, SystemValue::Target, kComponentFloat, 0, kXYZW, 0}}, p);
+}
+
+}  // namespace dxbc
