@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "mods/fixes/test_support/fix_slots.h"
+#include "tests/support/hook_slots.h"
 #include "services/xam/input/input_gamepad.h"
 #include "services/xam/input/quit_prompt.h"
 #include "services/xam/test_support/fake_input_devices.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using fixtest::W32;
+using testkit::W32;
 constexpr uint32_t kNotLoaded = 0xBF800000;  // -1.0f
 
 // A menu object: shown byte, layout value, letter count and records.
@@ -47,10 +47,10 @@ void LayoutBody(PPCContext& ctx, uint8_t*) {
   ctx.r3 = 0x5555;  // the caller's context must not see this
 }
 
-class MenuTitles : public fixtest::FixSlots {
+class MenuTitles : public testkit::HookSlots {
  protected:
   void SetUp() override {
-    FixSlots::SetUp();
+    HookSlots::SetUp();
     SetBody(19, &LayoutBody);
     g_layouts = 0;
     Menu hidden(0);  // starts every test from a hidden menu

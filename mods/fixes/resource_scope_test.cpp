@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "mods/fixes/resource_scope.h"
-#include "mods/fixes/test_support/fix_slots.h"
+#include "tests/support/hook_slots.h"
 #include "tests/standin_game/standin_layout.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
-using fixtest::R32;
-using fixtest::W32;
+using testkit::R32;
+using testkit::W32;
 constexpr uint64_t kLookup487 = standin::kBodyAnswer + 178;
 constexpr uint64_t kLookup488 = standin::kBodyAnswer + 179;
 
@@ -45,7 +45,7 @@ struct Manager {
   uint32_t at = testkit::GuestScratch(2224);
   uint32_t lists[4];
   Manager() {
-    fixtest::CommitGlobal(mods::kResourceManagerGlobal);
+    testkit::CommitGlobal(mods::kResourceManagerGlobal);
     W32(mods::kResourceManagerGlobal, at);
     for (uint32_t k = 0; k < 4; ++k) {
       W32(at + 2208 + 4 * k, 0x51 + k);
@@ -67,17 +67,17 @@ struct Manager {
   }
 };
 
-class ResourceScope : public fixtest::FixSlots {
+class ResourceScope : public testkit::HookSlots {
  protected:
   void SetUp() override {
-    FixSlots::SetUp();
+    HookSlots::SetUp();
     SetBody(181, &ScopeBody);
     SetBody(182, &ScopeBody);
     t_inside = nullptr;
   }
   void TearDown() override {
     t_inside = nullptr;
-    FixSlots::TearDown();
+    HookSlots::TearDown();
   }
 };
 

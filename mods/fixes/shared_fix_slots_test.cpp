@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "mods/fixes/test_support/fix_slots.h"
+#include "tests/support/hook_slots.h"
 #include "services/game_fixes/fix_bodies.h"
 #include "tests/standin_game/standin_layout.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
-using fixtest::Bytes;
-using fixtest::kUncommitted;
-using fixtest::R32;
-using fixtest::W32;
+using testkit::Bytes;
+using testkit::kUncommitted;
+using testkit::R32;
+using testkit::W32;
 constexpr uint64_t kMinus13 = 0xFFFFFFFFFFFFFFF3;
 
-class GameAFixSlots : public fixtest::FixSlots {};
+class GameAFixSlots : public testkit::HookSlots {};
 
 TEST_F(GameAFixSlots, AssetReaderWithoutAnIndexAnswersSizeZeroAndMinus13) {
   testkit::LogCapture log;
@@ -191,7 +191,7 @@ constexpr uint32_t kDescriptorGlobal = 0x83307768;
 void SetDescriptor(uint8_t secondary_size, uint8_t primary_size, uint8_t shifted_size, uint8_t shift) {
   static const uint32_t descriptor = testkit::GuestScratch(40);
   static const uint32_t table = testkit::GuestScratch(8);
-  fixtest::CommitGlobal(kDescriptorGlobal);
+  testkit::CommitGlobal(kDescriptorGlobal);
   W32(kDescriptorGlobal, descriptor);
   W32(descriptor + 20, table);
   W32(table, 9);

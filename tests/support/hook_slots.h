@@ -1,4 +1,4 @@
-// Tests of game A's fixes: the stand-in game library bound in the test
+// Tests of game A's hooks: the stand-in game library bound in the test
 // process, its game bodies replaced per test, the hooks called through their
 // host-table slots, and synthetic guest records in scratch memory.
 #pragma once
@@ -14,14 +14,14 @@
 #include "tests/support/guest_scratch.h"
 #include "tests/support/standin_in_process.h"
 
-namespace fixtest {
+namespace testkit {
 
 constexpr uint32_t kUncommitted = 0x7FC10000;  // just past the tests' scratch range
 
 inline uint32_t R32(uint32_t a) { return LoadBE32(GuestToHost(a)); }
 inline void W32(uint32_t a, uint32_t v) { StoreBE32(GuestToHost(a), v); }
 inline uint32_t Bytes(std::initializer_list<uint8_t> bytes, uint32_t size = 32) {
-  const uint32_t at = testkit::GuestScratch(size);
+  const uint32_t at = GuestScratch(size);
   std::memcpy(GuestToHost(at), bytes.begin(), bytes.size());
   return at;
 }
@@ -29,13 +29,13 @@ inline uint32_t Bytes(std::initializer_list<uint8_t> bytes, uint32_t size = 32) 
 inline void CommitGlobal(uint32_t address) { ASSERT_TRUE(CommitGuestMemory(address & ~0xFFFu, 0x1000)); }
 
 // Binds the stand-in, and puts its game bodies back after each test.
-class FixSlots : public ::testing::Test {
+class HookSlots : public ::testing::Test {
  protected:
   void SetUp() override {
-    standin_ = testkit::BindStandinInProcess();
+    standin_ = BindStandinInProcess();
     ASSERT_NE(standin_, nullptr);
     ASSERT_FALSE(GuestRangeCommitted(kUncommitted, 1));
-    ctx_ = testkit::MakeGuestContext();
+    ctx_ = MakeGuestContext();
   }
   void TearDown() override {
     for (int n : replaced_) standin_->set_body(n, nullptr);
@@ -55,10 +55,10 @@ class FixSlots : public ::testing::Test {
     return ctx_.r3;
   }
 
-  const testkit::StandinInProcess* standin_ = nullptr;
+  const StandinInProcess* standin_ = nullptr;
   alignas(64) PPCContext ctx_{};
   int replaced_[8] = {};
   int replaced_count_ = 0;
 };
 
-}  // namespace fixtest
+}  // namespace testkit

@@ -1,0 +1,93 @@
+#include "mods/events/sound_event_ring.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "mods/hooks/guest_log_text.h"
+#include "runtime/kernel/time/guest_time.h"
+#include "runtime/log/log.h"
+
+namespace mods {
+namespace {
+
+struct SoundEventRing {
+  SoundEvent slots[kSoundEventSlots];
+  std::atomic<uint32_t> counter{0};
+};
+SoundEventRing g_ring;
+
+// The rest of an event's line after "sound event %.4f tid %u: "; false for
+// an unknown kind.
+bool EventText(const SoundEvent& e, char* out, size_t size) {
+  const uint32_t* w = e.w;
+  switch (e.kind) {
+    case 'R':
+      std::snprintf(out, size, "read %X bytes at file offset %X into %08X begins", w[1], w[2], w[0]);
+      return true;
+    case 'r':
+      std::snprintf(out, size, "read into %08X done", w[0]);
+      return true;
+    case 'A':
+      std::snprintf(out, size, "Sound alloc %X -> %08X (lr %08X)", w[0], w[1], w[2]);
+      return true;
+    case 'B':
+      std::snprintf(out, size, "buffer %08X resized to %X (lr %08X)", w[0], w[1], w[2]);
+      return true;
+    case 'N':
+      std::snprintf(out, size, "entry count of %08X -> %u (lr %08X)", w[0], w[1], w[2]);
+      return true;
+    case 'D':
+      std::snprintf(out, size, "inflate %X bytes at %08X into %08X (room %X) begins", w[1], w[0], w[2], w[3]);
+      return true;
+    case 'E':
+      std::snprintf(out, size, "inflate into %08X ends, result %u", w[0], w[1]);
+      return true;
+    case 'I':
+      std::snprintf(out, size, "inflate call: in %08X (%X bytes) out %08X (room %X)", w[0], w[1], w[2], w[3]);
+      return true;
+    case 'i':
+      std::snprintf(out, size, "inflate return %u: in now %08X (%X left) out now %08X", w[3], w[0], w[1], w[2]);
+      return true;
+    case 'P':
+      std::snprintf(out, size, "package '%s' setup (index %u, key %08X, count %u)", GuestLogText(w[0]).c_str(), w[1],
+                    w[2], w[3]);
+      return true;
+    case 'T':
+      std::snprintf(out, size, "stream table %08X: data %08X type %u stride %u word12 %04X", w[0], w[1], w[2],
+                    w[3] >> 16, w[3] & 0xFFFF);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void RecordSoundEvent(uint8_t kind, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+  const uint32_t index = g_ring.counter.fetch_add(1, std::memory_order_relaxed) % kSoundEventSlots;
+  SoundEvent& e = g_ring.slots[index];
+  e.ns = static_cast<uint64_t>(NowNs());
+  e.thread = GetCurrentThreadId();
+  e.kind = kind;
+  e.w[0] = w0;
+  e.w[1] = w1;
+  e.w[2] = w2;
+  e.w[3] = w3;
+}
+
+void PrintSoundEvents() {
+  const uint32_t count = g_ring.counter.load(std::memory_order_relaxed);
+  const uint32_t first = count > kSoundEventSlots ? count - kSoundEventSlots : 0;
+  char text[400];
+  for (uint32_t i = first; i != count; ++i) {
+    const SoundEvent e = g_ring.slots[i % kSoundEventSlots];
+    if (!EventText(e, text, sizeof text)) continue;
+    Log("sound event %.4f tid %u: %s", static_cast<double>(e.ns) / 1e9, e.thread, text);
+  }
+}
+
+uint32_t SoundEventCount() { return g_ring.counter.load(std::memory_order_relaxed); }
+
+}  // namespace mods
