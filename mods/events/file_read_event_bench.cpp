@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <x86intrin.h>
 
 #include "mods/events/sound_event_ring.h"
 #include "services/fs/file_mod_hooks.h"
@@ -23,6 +24,12 @@ void BM_AtomicIncrementAndStore(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AtomicIncrementAndStore);
+
+// The time-stamp counter each event reads, on its own.
+void BM_TimeStampCounter(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(__rdtsc());
+}
+BENCHMARK(BM_TimeStampCounter);
 
 void BM_RecordFileReadEvent(benchmark::State& state) {
   uint32_t destination = 0x7F000000;

@@ -1,6 +1,7 @@
 #include "mods/events/sound_event_ring.h"
 
 #include <windows.h>
+#include <x86intrin.h>
 
 #include <atomic>
 #include <cstdio>
@@ -17,6 +18,27 @@ struct SoundEventRing {
   std::atomic<uint32_t> counter{0};
 };
 SoundEventRing g_ring;
+
+// Events take the time-stamp counter (a few cycles; the system clock costs a
+// call into the system per event) and are printed on the NowNs clock: the
+// counter's rate is measured between the start and the printout.
+struct ClockPair {
+  uint64_t ticks;
+  int64_t ns;
+};
+ClockPair ClockNow() { return {__rdtsc(), NowNs()}; }
+const ClockPair g_clock_origin = ClockNow();
+
+// GetCurrentThreadId without the call: the thread's id in its TEB
+// (ClientId.UniqueThread, offset 0x48 on x64).
+inline uint32_t CurrentThreadId() { return static_cast<uint32_t>(__readgsqword(0x48)); }
+
+double EventSeconds(uint64_t ticks, const ClockPair& now) {
+  const uint64_t span = now.ticks - g_clock_origin.ticks;
+  const double ns_per_tick = span > 0 ? static_cast<double>(now.ns - g_clock_origin.ns) / static_cast<double>(span) : 0;
+  const double since = static_cast<double>(static_cast<int64_t>(ticks - g_clock_origin.ticks)) * ns_per_tick;
+  return (static_cast<double>(g_clock_origin.ns) + since) / 1e9;
+}
 
 // The rest of an event's line after "sound event %.4f tid %u: "; false for
 // an unknown kind.
@@ -67,24 +89,18 @@ bool EventText(const SoundEvent& e, char* out, size_t size) {
 
 void RecordSoundEvent(uint8_t kind, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
   const uint32_t index = g_ring.counter.fetch_add(1, std::memory_order_relaxed) % kSoundEventSlots;
-  SoundEvent& e = g_ring.slots[index];
-  e.ns = static_cast<uint64_t>(NowNs());
-  e.thread = GetCurrentThreadId();
-  e.kind = kind;
-  e.w[0] = w0;
-  e.w[1] = w1;
-  e.w[2] = w2;
-  e.w[3] = w3;
+  g_ring.slots[index] = SoundEvent{__rdtsc(), CurrentThreadId(), kind, {}, {w0, w1, w2, w3}};
 }
 
 void PrintSoundEvents() {
   const uint32_t count = g_ring.counter.load(std::memory_order_relaxed);
   const uint32_t first = count > kSoundEventSlots ? count - kSoundEventSlots : 0;
+  const ClockPair now = ClockNow();
   char text[400];
   for (uint32_t i = first; i != count; ++i) {
     const SoundEvent e = g_ring.slots[i % kSoundEventSlots];
     if (!EventText(e, text, sizeof text)) continue;
-    Log("sound event %.4f tid %u: %s", static_cast<double>(e.ns) / 1e9, e.thread, text);
+    Log("sound event %.4f tid %u: %s", EventSeconds(e.ticks, now), e.thread, text);
   }
 }
 

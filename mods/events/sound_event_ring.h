@@ -10,7 +10,7 @@
 namespace mods {
 
 struct SoundEvent {
-  uint64_t ns;       // NowNs when written
+  uint64_t ticks;    // the processor's time-stamp counter when written (printed on the NowNs clock)
   uint32_t thread;   // host thread id of the writer
   uint8_t kind;      // 'R', 'r', 'A', 'B', 'N', 'D', 'E', 'I', 'i', 'P', 'T'
   uint8_t unused[3];
