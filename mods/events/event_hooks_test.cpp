@@ -269,7 +269,7 @@ TEST_F(EventHooks, TracesAroundTheGamesBody) {
 }
 
 TEST_F(EventHooks, TheCoachHelpPackagePrintsTheRingWithSoundEvents) {
-  SetEnvironmentVariableA("VOSK_SOUNDEVENTS", "");  // read once, on first use
+  // VOSK_SOUNDEVENTS is on in this program (write_watch_test.cpp).
   const uint32_t coachhelp = testkit::GuestCString("coachhelp"), other = testkit::GuestCString("coachhelp2");
   mods::RecordSoundEvent('r', 0x7F0C0000);
   ctx_.r6 = 0xABCD;

@@ -6,6 +6,7 @@
 
 #include "mods/events/inflate_outputs.h"
 #include "mods/events/sound_event_ring.h"
+#include "mods/events/write_watch.h"
 #include "mods/hooks/guest_peek.h"
 #include "mods/hooks/hook_registers.h"
 #include "runtime/binding/call_original.h"
@@ -70,4 +71,5 @@ GUEST_HOOK(InflateCallTraceHook, 0x8316C200) {
   const uint32_t total = mods::PeekGuestWord(after.totals + 20);
   if (total < kKeptOutputMin || total > kKeptOutputMax) return;
   mods::KeepInflateOutput(after.next_out - total, total);
+  mods::WatchInflateOutput(after.next_out - total, total);
 }

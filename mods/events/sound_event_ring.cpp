@@ -13,11 +13,6 @@
 namespace mods {
 namespace {
 
-struct SoundEventRing {
-  SoundEvent slots[kSoundEventSlots];
-  std::atomic<uint32_t> counter{0};
-};
-SoundEventRing g_ring;
 
 // Events take the time-stamp counter (a few cycles; the system clock costs a
 // call into the system per event) and are printed on the NowNs clock: the
@@ -87,23 +82,26 @@ bool EventText(const SoundEvent& e, char* out, size_t size) {
 
 }  // namespace
 
-void RecordSoundEvent(uint8_t kind, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-  const uint32_t index = g_ring.counter.fetch_add(1, std::memory_order_relaxed) % kSoundEventSlots;
-  g_ring.slots[index] = SoundEvent{__rdtsc(), CurrentThreadId(), kind, {}, {w0, w1, w2, w3}};
+SoundEventRing& TheSoundEventRing() {
+  static SoundEventRing ring;  // constant-initialised: usable from any static initialiser
+  return ring;
 }
 
-void PrintSoundEvents() {
-  const uint32_t count = g_ring.counter.load(std::memory_order_relaxed);
+void SoundEventRing::Record(uint8_t kind, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+  const uint32_t index = counter_.fetch_add(1, std::memory_order_relaxed) % kSoundEventSlots;
+  slots_[index] = SoundEvent{__rdtsc(), CurrentThreadId(), kind, {}, {w0, w1, w2, w3}};
+}
+
+void SoundEventRing::Print() const {
+  const uint32_t count = counter_.load(std::memory_order_relaxed);
   const uint32_t first = count > kSoundEventSlots ? count - kSoundEventSlots : 0;
   const ClockPair now = ClockNow();
   char text[400];
   for (uint32_t i = first; i != count; ++i) {
-    const SoundEvent e = g_ring.slots[i % kSoundEventSlots];
+    const SoundEvent e = slots_[i % kSoundEventSlots];
     if (!EventText(e, text, sizeof text)) continue;
     Log("sound event %.4f tid %u: %s", EventSeconds(e.ticks, now), e.thread, text);
   }
 }
-
-uint32_t SoundEventCount() { return g_ring.counter.load(std::memory_order_relaxed); }
 
 }  // namespace mods

@@ -1,6 +1,6 @@
-// The event ring: what it prints after 10 and after 300 events, each kind's
-// line, and the file-read events of the guest file read. The ring lives for
-// the whole test program, so its first test checks that it starts empty.
+// The event ring: what a ring prints after 10 and after 300 events, each
+// kind's line, and the file-read events of the guest file read in the
+// process-wide ring.
 #include "mods/events/sound_event_ring.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,9 @@ size_t RestOf(const std::string& m) {
 }
 
 // The printed lines without their prefixes.
-std::vector<std::string> PrintedEvents() {
+std::vector<std::string> PrintedEvents(const mods::SoundEventRing& ring = mods::TheSoundEventRing()) {
   testkit::LogCapture log;
-  mods::PrintSoundEvents();
+  ring.Print();
   std::vector<std::string> rests;
   for (const std::string& m : log.Messages()) {
     const size_t rest = RestOf(m);
@@ -52,18 +52,18 @@ std::string Read(uint32_t destination) {
 }
 
 TEST(SoundEventRing, TenEventsPrintTenLinesThenThreeHundredTheLast256InOrder) {
-  ASSERT_EQ(mods::SoundEventCount(), 0u);
-  EXPECT_TRUE(PrintedEvents().empty());
-  for (uint32_t i = 0; i < 10; ++i) mods::RecordSoundEvent('r', 0x1000 + i);
-  std::vector<std::string> lines = PrintedEvents();
+  static mods::SoundEventRing ring;
+  EXPECT_TRUE(PrintedEvents(ring).empty());
+  for (uint32_t i = 0; i < 10; ++i) ring.Record('r', 0x1000 + i, 0, 0, 0);
+  std::vector<std::string> lines = PrintedEvents(ring);
   ASSERT_EQ(lines.size(), 10u);
   for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(lines[i], Read(0x1000 + i));
 
-  for (uint32_t i = 10; i < 300; ++i) mods::RecordSoundEvent('r', 0x1000 + i);
-  lines = PrintedEvents();
+  for (uint32_t i = 10; i < 300; ++i) ring.Record('r', 0x1000 + i, 0, 0, 0);
+  lines = PrintedEvents(ring);
   ASSERT_EQ(lines.size(), 256u);
   for (uint32_t i = 0; i < 256; ++i) EXPECT_EQ(lines[i], Read(0x1000 + 44 + i)) << i;
-  EXPECT_EQ(mods::SoundEventCount(), 300u);
+  EXPECT_EQ(ring.count(), 300u);
 }
 
 TEST(SoundEventRing, EachKindHasItsLine) {
