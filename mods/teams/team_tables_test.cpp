@@ -23,6 +23,13 @@ using testkit::W32;
 using tdb::Tag;
 constexpr uint32_t kReleaseFunction = 0x82250000;  // the allocator's release, a guest fake
 
+// The switches are read once per process, on first use: this program runs
+// with 280 teams (the growth's own tests pass their count).
+const bool g_teams_set = [] {
+  SetEnvironmentVariableA("VOSK_TEAMS", "280");
+  return true;
+}();
+
 // What the game's allocator was handed back.
 struct Released {
   uint32_t allocator, block, size;
@@ -114,6 +121,24 @@ TEST_F(TeamTables, TeamKeyedTablesGrowToTheTeamCount) {
       EXPECT_EQ(log.Count("teams: "), 0u) << c.rows;
     }
   }
+}
+
+TEST_F(TeamTables, TheCreateTableHookGrowsWithTheProcessCount) {
+  ASSERT_TRUE(g_teams_set);
+  EXPECT_EQ(mods::TeamCount(), 280);
+  const uint32_t table = Table(Tag("INUT"), 2, 120, 0, {{Tag("DIGT"), 0, 8}});
+  standin_->use_tdb_engine(1);  // the game's lookup of the league
+  static uint64_t created = 0;
+  SetBody(59, [](PPCContext& ctx, uint8_t*) { ctx.r3 = created; });
+  testkit::LogCapture log;
+  created = 5;  // the game failed to create it: nothing grows
+  Call(368, league_, 0, Tag("INUT"));
+  EXPECT_EQ(R16(table + tdb::kTableAllocatedRows), 120u);
+  created = 0;
+  EXPECT_EQ(Call(368, league_, 0, Tag("INUT")), 0u);
+  standin_->use_tdb_engine(0);
+  EXPECT_EQ(R16(table + tdb::kTableAllocatedRows), 240u);
+  EXPECT_EQ(log.Count("teams: table TUNI in LEAG: 120 -> 240 rows (2 bytes each)"), 1u) << log.Text();
 }
 
 TEST_F(TeamTables, TheGrownBufferHoldsTheOldRowsAndTheOldOneGoesBack) {
