@@ -9,6 +9,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/standin_demo.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -27,29 +28,25 @@ testkit::ProgramResult RunSoundEvents(bool sound_events, bool watch_tags) {
   return r;
 }
 
-size_t Count(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using testkit::CountIn;
 
 TEST(SoundEvents, WithTheSwitchTheCoachHelpPackagePrintsTheFileReadsEvents) {
   const testkit::ProgramResult r = RunSoundEvents(true, false);
   ASSERT_TRUE(r.started);
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
-  EXPECT_EQ(Count(r.output, ": read 100 bytes at file offset 0 into "), 1u) << r.output;
-  EXPECT_EQ(Count(r.output, ": read into "), 1u) << r.output;
-  EXPECT_EQ(Count(r.output, ": package 'coachhelp' setup (index "), 1u) << r.output;
-  EXPECT_EQ(Count(r.output, "watch: "), 0u) << r.output;
+  EXPECT_EQ(CountIn(r.output, ": read 100 bytes at file offset 0 into "), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, ": read into "), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, ": package 'coachhelp' setup (index "), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "watch: "), 0u) << r.output;
 }
 
 TEST(SoundEvents, WithoutSwitchesNothingIsPrintedAndTheReadsWork) {
   const testkit::ProgramResult r = RunSoundEvents(false, false);
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
-  EXPECT_EQ(Count(r.output, "sound event "), 0u) << r.output;
-  EXPECT_EQ(Count(r.output, "watch: "), 0u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "sound event "), 0u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "watch: "), 0u) << r.output;
 }
 
 TEST(SoundEvents, TheWriteWatchTrapsTheFirstWriteAndLetsFileReadsThrough) {
@@ -57,11 +54,11 @@ TEST(SoundEvents, TheWriteWatchTrapsTheFirstWriteAndLetsFileReadsThrough) {
   ASSERT_TRUE(r.started);
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
-  EXPECT_EQ(Count(r.output, "; page protected ("), 2u) << r.output;
-  EXPECT_EQ(Count(r.output, "watch: write to guest "), 1u) << r.output;
-  EXPECT_EQ(Count(r.output, " by thread "), 1u) << r.output;
-  EXPECT_EQ(Count(r.output, "watch: the game's file read writes guest "), 1u) << r.output;
-  EXPECT_EQ(Count(r.output, "); page unprotected"), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "; page protected ("), 2u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "watch: write to guest "), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, " by thread "), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "watch: the game's file read writes guest "), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "); page unprotected"), 1u) << r.output;
 }
 
 }  // namespace

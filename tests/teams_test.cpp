@@ -8,6 +8,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/standin_demo.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ testkit::ProgramResult RunTeams(const wchar_t* teams, const wchar_t* test_team) 
   return r;
 }
 
-size_t Count(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using testkit::CountIn;
 
 struct GrowthCase {
   const wchar_t* teams;
@@ -46,22 +43,22 @@ TEST_P(TeamGrowth, TheSixLeagueTablesGrowToTheCount) {
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
   if (c.grown == 0) {
-    EXPECT_EQ(Count(r.output, "teams: "), 0u) << r.output;
-    EXPECT_EQ(Count(r.output, "teams scenario: released"), 0u) << r.output;
+    EXPECT_EQ(CountIn(r.output, "teams: "), 0u) << r.output;
+    EXPECT_EQ(CountIn(r.output, "teams scenario: released"), 0u) << r.output;
     return;
   }
   const std::string to = " rows (4 bytes each)\n";
   for (const char* t : {"PLAY", "DCHT", "TUNI", "COCH", "INJY"}) {
-    EXPECT_EQ(Count(r.output, std::string("teams: table ") + t + " in LEAG: 120 -> " + std::to_string(c.grown) + to), 1u)
+    EXPECT_EQ(CountIn(r.output, std::string("teams: table ") + t + " in LEAG: 120 -> " + std::to_string(c.grown) + to), 1u)
         << t << "\n" << r.output;
   }
-  EXPECT_EQ(Count(r.output, "teams: table TEAM in LEAG: 120 -> " + std::to_string(c.grown) + " rows (24 bytes each)\n"),
+  EXPECT_EQ(CountIn(r.output, "teams: table TEAM in LEAG: 120 -> " + std::to_string(c.grown) + " rows (24 bytes each)\n"),
             1u);
   // Each old buffer went back to the game's allocator with its size.
-  EXPECT_EQ(Count(r.output, "teams scenario: released "), 6u) << r.output;
-  EXPECT_EQ(Count(r.output, " (488 bytes)\n"), 5u) << r.output;   // (120 x 4 + 11) & ~7
-  EXPECT_EQ(Count(r.output, " (2888 bytes)\n"), 1u) << r.output;  // (120 x 24 + 11) & ~7
-  EXPECT_EQ(Count(r.output, "teams: test team"), 0u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "teams scenario: released "), 6u) << r.output;
+  EXPECT_EQ(CountIn(r.output, " (488 bytes)\n"), 5u) << r.output;   // (120 x 4 + 11) & ~7
+  EXPECT_EQ(CountIn(r.output, " (2888 bytes)\n"), 1u) << r.output;  // (120 x 24 + 11) & ~7
+  EXPECT_EQ(CountIn(r.output, "teams: test team"), 0u) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TeamGrowth,
@@ -74,16 +71,16 @@ TEST(TestTeam, Team5IsCopiedTo200InTheSixLeagueTables) {
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
   for (const char* t : {"PLAY", "DCHT", "TUNI", "COCH", "INJY", "TEAM"}) {
-    EXPECT_EQ(Count(r.output, std::string("teams: test team 5 copied to 200 in ") + t + ": 1 rows\n"), 1u)
+    EXPECT_EQ(CountIn(r.output, std::string("teams: test team 5 copied to 200 in ") + t + ": 1 rows\n"), 1u)
         << t << "\n" << r.output;
   }
   // The copied player is numbered on from 41; the other rows point at him.
-  EXPECT_EQ(Count(r.output, "teams scenario: 59414C50 rows 3 team 200 player 42 counted 0"), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "teams scenario: 59414C50 rows 3 team 200 player 42 counted 0"), 1u) << r.output;
   for (const char* t : {"54484344", "494E5554", "594A4E49"}) {
-    EXPECT_EQ(Count(r.output, std::string("teams scenario: ") + t + " rows 2 team 200 player 42 counted 0"), 1u) << t;
+    EXPECT_EQ(CountIn(r.output, std::string("teams scenario: ") + t + " rows 2 team 200 player 42 counted 0"), 1u) << t;
   }
-  EXPECT_EQ(Count(r.output, "teams scenario: 48434F43 rows 2 team 200 player 0 counted 4"), 1u) << r.output;
-  EXPECT_EQ(Count(r.output, "teams scenario: names 'Recomp U' 'RCU'"), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "teams scenario: 48434F43 rows 2 team 200 player 0 counted 4"), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "teams scenario: names 'Recomp U' 'RCU'"), 1u) << r.output;
 }
 
 TEST(TestTeam, NothingIsCopiedWithoutTwoNumbersATargetOf1To1023OrMoreTeams) {
@@ -92,8 +89,8 @@ TEST(TestTeam, NothingIsCopiedWithoutTwoNumbersATargetOf1To1023OrMoreTeams) {
   for (const auto& [teams, test_team] : cases) {
     const testkit::ProgramResult r = RunTeams(teams, test_team);
     EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
-    EXPECT_EQ(Count(r.output, "teams: test team"), 0u) << r.output;
-    EXPECT_EQ(Count(r.output, "teams scenario: 59414C50 rows 2 "), 1u) << r.output;
+    EXPECT_EQ(CountIn(r.output, "teams: test team"), 0u) << r.output;
+    EXPECT_EQ(CountIn(r.output, "teams scenario: 59414C50 rows 2 "), 1u) << r.output;
   }
 }
 
