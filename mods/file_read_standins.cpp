@@ -1,12 +1,9 @@
-// Game A's stand-ins for what the file transfers and the present ask of its
-// modifications, until those are built: no file-read events, no heap report,
-// and only the pictures of an installed picture source.
+// Game A's stand-in for the preview pictures the file transfers ask of its
+// modifications, until those are built: only the pictures of an installed
+// picture source. (File-read events and the heap report are in events/.)
 #include <vector>
 
-#include "gpu/video/guest_heap_report.h"
 #include "services/fs/file_mod_hooks.h"
-
-void RecordFileReadEvent(uint32_t, uint32_t, uint32_t, uint32_t) {}
 
 bool GetPreviewPicture(uint32_t picture_id, std::vector<uint8_t>& out) {
   if (picture_id < 900 || picture_id > 907) return false;
@@ -17,5 +14,3 @@ bool GetPreviewPicture(uint32_t picture_id, std::vector<uint8_t>& out) {
   out = std::move(picture);
   return true;
 }
-
-void ReportGuestHeaps(const char*) {}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -119,16 +120,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveCase{"shorter than its header", "GVSHADE1", false},
                       ArchiveCase{"missing", "", false}));
 
-TEST_P(Binding, EveryHookSlotReachesTheGameBodyOrTheCountingPlaceholder) {
+// The hooks read guest records from their registers, so the probe tells
+// which body each slot holds instead of calling hooks with made-up registers;
+// the slots that hold the game's body are called and answer as it does.
+TEST_P(Binding, EveryHookSlotHoldsAHostHookOrTheGameBody) {
   Probe p;
   testkit::InstallStandinCode(GetParam(), p.work.path());
-  const testkit::ProgramResult r = p.Run(GetParam(), {L"entry"}, L"hooks_direct");
-  EXPECT_EQ(r.exit_code, 0u) << r.output;  // no mismatches
-  // Game A's four bodiless hooks have no host replacement in this build yet and
-  // reach the counting placeholder; game B's build replaces all four of its own.
-  const char* summary = GetParam() == "vosk12" ? "unimplemented imports called: 4 distinct"
-                                               : "unimplemented imports called: 0 distinct";
-  EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
+  const testkit::ProgramResult r = p.Run(GetParam(), {L"hooks"});
+  EXPECT_EQ(r.exit_code, 0u) << r.output;  // no game-body slot answered otherwise
+  const std::vector<std::string> lines = Messages(r.output);
+  const bool game_a = GetParam() == "vosk12";
+  // The functions without a game body have host replacements in both builds.
+  const char* replacements_a[] = {"354 (827819A8)", "355 (82781AB8)", "356 (82781B50)", "358 (827BDEE8)"};
+  const char* replacements_b[] = {"419 (82FDA188)", "420 (82FDA298)", "421 (82FDA330)", "423 (830590C0)"};
+  for (const char* slot : game_a ? replacements_a : replacements_b) {
+    EXPECT_TRUE(Has(lines, std::string("probe: slot ") + slot + " holds a host hook")) << slot << r.output;
+  }
+  size_t hooks = 0, bodies = 0, placeholders = 99;
+  for (const std::string& line : lines) {
+    std::sscanf(line.c_str(), "probe: hook slots: %zu host hooks, %zu game bodies, %zu placeholders", &hooks, &bodies,
+                &placeholders);
+  }
+  EXPECT_EQ(placeholders, 0u) << r.output;
+  EXPECT_EQ(hooks + bodies, game_a ? 188u : 110u) << r.output;
+  EXPECT_TRUE(Has(lines, "unimplemented imports called: 0 distinct")) << r.output;
 }
 
 TEST_P(Binding, EntryScenarioChoosesTheResult) {

@@ -1,13 +1,13 @@
 // Game B's numbers for the shared game-fault fixes, and its nine hooks
 // (host table slots 416-424). Game B's re-add and bind fixes write no lines,
-// its bind of an unknown type id goes through the manager's spare table, and
-// its asset line has no reader name.
+// its bind of an unknown type id goes through the manager's spare table, its
+// asset line has no reader name, and its managers' entry counts aren't known.
 #include "runtime/binding/call_original.h"
 #include "runtime/binding/guest_hook.h"
 #include "services/game_fixes/fix_bodies.h"
 
 const GameFixParams& ThisGameFixes() {
-  static constexpr GameFixParams kGameB{528, false, 64, true, false, 0x83C5CAE8};
+  static constexpr GameFixParams kGameB{528, nullptr, 64, true, false, 0x83C5CAE8, 0};
   return kGameB;
 }
 

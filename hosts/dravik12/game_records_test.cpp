@@ -19,7 +19,7 @@ TEST(GameBRecords, TextsAddressesAndFixNumbers) {
                               0x823854C0,
                               {0x82387AE0, 0x82387700},
                               {0x83C448CC, 0x83C448C4, 0x83BA06F0, 0x83C448C8},
-                              {528, false, 64, true, false, 0x83C5CAE8}});
+                              {528, nullptr, 64, true, false, 0x83C5CAE8, 0}});
 }
 
 TEST(GameBRecords, NoPreviewPictureEvenWithAPictureSource) {

@@ -1,80 +1,9 @@
-// KeyCompareHook354 through its host-table slot (descriptor read on every
-// call, every guest value checked before it is read) against a plain C++
-// comparison of the same two keys, side by side.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-
-#include "runtime/binding/host_table.h"
-#include "runtime/memory/guest_bytes.h"
-#include "runtime/memory/guest_memory.h"
-#include "tests/support/guest_scratch.h"
+// Game B's KeyCompareHook354 (slot 419) against a plain comparison.
+#include "tests/support/key_compare_bench.h"
 
 namespace {
-
-constexpr uint32_t kDescriptorGlobal = 0x83C5CAE8;
-constexpr uint8_t kRowA[8] = {5, 0, 0, 0, 0x01, 0x80, 0, 0};  // secondary 5, primary 01 80
-constexpr uint8_t kRowB[8] = {9, 0, 0, 0, 0x01, 0x80, 0, 0};  // secondary 9, the same primary
-
-struct Rows {
-  uint32_t a = 0, b = 0;
-  Rows() {
-    const uint32_t descriptor = testkit::GuestScratch(40);
-    CommitGuestMemory(kDescriptorGlobal & ~0xFFFu, 0x1000);
-    StoreBE32(GuestToHost(kDescriptorGlobal), descriptor);
-    uint8_t* d = GuestToHost(descriptor);
-    d[24] = 4;  // secondary size
-    d[25] = 2;  // primary size
-    d[32] = 0;  // secondary offset
-    d[33] = 4;  // primary offset
-    a = testkit::GuestScratch(8);
-    b = testkit::GuestScratch(8);
-    std::memcpy(GuestToHost(a), kRowA, 8);
-    std::memcpy(GuestToHost(b), kRowB, 8);
-  }
-};
-
-// The same rule written directly for these two host rows: a sign-widened
-// 2-byte primary, then a 4-byte secondary, both little-endian.
-int PlainCompare(const uint8_t* a, const uint8_t* b) {
-  auto primary = [](const uint8_t* r) {
-    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(r[4] | r[5] << 8)));
-  };
-  auto secondary = [](const uint8_t* r) {
-    uint32_t v;
-    std::memcpy(&v, r, 4);
-    return v;
-  };
-  const uint64_t pa = primary(a), pb = primary(b);
-  if (pa != pb) return pa < pb ? -1 : 1;
-  const uint32_t sa = secondary(a), sb = secondary(b);
-  return sa < sb ? -1 : sa > sb ? 1 : 0;
-}
-
-void BM_PlainKeyCompare(benchmark::State& state) {
-  static Rows rows;
-  const uint8_t* a = GuestToHost(rows.a);
-  const uint8_t* b = GuestToHost(rows.b);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    benchmark::DoNotOptimize(PlainCompare(a, b));
-  }
-}
-BENCHMARK(BM_PlainKeyCompare);
-
-void BM_KeyCompareHook354Slot(benchmark::State& state) {
-  static Rows rows;
-  PPCFunc* slot = reinterpret_cast<PPCFunc*>(const_cast<void*>(HostTable()[419]));
-  alignas(64) PPCContext ctx{};
-  for (auto _ : state) {
-    ctx.r3 = rows.a;
-    ctx.r4 = rows.b;
-    slot(ctx, GuestBase());
-    benchmark::DoNotOptimize(ctx.r3);
-  }
-  if (ctx.r3 != ~uint64_t{0}) state.SkipWithError("the hook gave another answer");
-}
-BENCHMARK(BM_KeyCompareHook354Slot);
-
+using testkit::BM_KeyCompareHook354Slot;
+using testkit::BM_PlainKeyCompare;
+BENCHMARK_CAPTURE(BM_PlainKeyCompare, game_b, 0x83C5CAE8u);
+BENCHMARK_CAPTURE(BM_KeyCompareHook354Slot, game_b, 0x83C5CAE8u, size_t{419});
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include "runtime/binding/call_original.h"
 #include "runtime/binding/game_binding.h"
+#include "runtime/binding/guest_hook.h"
 #include "runtime/binding/guest_import.h"
 #include "runtime/binding/host_table.h"
 #include "runtime/binding/unimplemented_imports.h"
+#include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "tests/support/guest_scratch.h"
 
 namespace {
 
@@ -95,13 +99,31 @@ TEST(GameABinding, ImportSlotsHoldTheRegisteredImplementationElseACountedStub) {
   EXPECT_EQ(HostTableImport("NoSuchImport"), nullptr);
 }
 
-TEST(GameABinding, UnhookedSlotsRunTheGameBodyOrTheCountingPlaceholder) {
+TEST(GameABinding, UnhookedSlotsRunTheGameBodyAndTheReplacementsCompare) {
   EXPECT_EQ(HostTable()[309], reinterpret_cast<const void*>(&CallOriginal<2>));
   EXPECT_EQ(HostTable()[496], reinterpret_cast<const void*>(&CallOriginal<187>));
+  // The four functions without a game body have host replacements, no placeholders.
+  for (size_t slot : {354, 355, 356, 358}) {
+    EXPECT_NE(FindGuestHook(HookAt(slot)), nullptr) << slot;
+    EXPECT_EQ(HostTable()[slot], reinterpret_cast<const void*>(FindGuestHook(HookAt(slot)))) << slot;
+  }
+  // Slot 355 compares the shifted fields of two rows (one byte at +0, no shift)
+  // of the key descriptor behind game A's global.
+  const uint32_t descriptor = testkit::GuestScratch(40), a = testkit::GuestScratch(8), b = testkit::GuestScratch(8);
+  ASSERT_TRUE(CommitGuestMemory(0x83307000, 0x1000));
+  StoreBE32(GuestToHost(0x83307768), descriptor);
+  GuestToHost(descriptor)[26] = 1;
+  GuestToHost(a)[0] = 9;
+  GuestToHost(b)[0] = 4;
   alignas(64) PPCContext ctx{};
-  ctx.r3 = 9;
-  reinterpret_cast<PPCFunc*>(const_cast<void*>(HostTable()[355]))(ctx, nullptr);
-  EXPECT_EQ(ctx.r3, 0u);
+  ctx.r3 = a;
+  ctx.r4 = b;
+  reinterpret_cast<PPCFunc*>(const_cast<void*>(HostTable()[355]))(ctx, GuestBase());
+  EXPECT_EQ(ctx.r3, 1u);
+  ctx.r3 = b;
+  ctx.r4 = a;
+  reinterpret_cast<PPCFunc*>(const_cast<void*>(HostTable()[355]))(ctx, GuestBase());
+  EXPECT_EQ(ctx.r3, ~uint64_t{0});
 }
 
 TEST(GameABinding, ModuleRecordsCarryTheExpectedRanges) {

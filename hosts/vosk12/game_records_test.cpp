@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "mods/hooks/guest_log_text.h"
 #include "services/fs/file_mod_hooks.h"
 #include "tests/support/game_records.h"
 
@@ -18,7 +19,7 @@ TEST(GameARecords, TextsAddressesAndFixNumbers) {
                               0x8809B9C0,
                               {0x88093740, 0x88093360},
                               {0x8335692C, 0x83356924, 0x832DA5D0, 0x83356928},
-                              {532, true, 60, false, true, 0x83307768}});
+                              {532, &mods::GuestLogText, 60, false, true, 0x83307768, 2148}});
 }
 
 TEST(GameARecords, PreviewPicturesComeFromTheSourceForIds900To907) {

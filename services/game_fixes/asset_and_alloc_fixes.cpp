@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint32_t kLines = 40;
 constexpr uint32_t kReaderNameOffset = 12;
-constexpr uint32_t kReaderNameLimit = 64;
 constexpr uint32_t kManagerNameOffset = 480;
 constexpr uint32_t kManagerNameLimit = 200;
 constexpr uint32_t kLowestNameAddress = 0x10000;
@@ -33,9 +32,9 @@ void AssetEntrySize(PPCContext& ctx, uint8_t* base, const GameFixParams& game, P
   if (g_asset_lines.load() < kLines && g_asset_lines.fetch_add(1) < kLines) {
     const int entry = static_cast<int32_t>(ctx.r4);
     const uint32_t lr = static_cast<uint32_t>(ctx.lr);
-    if (game.asset_log_reader_name) {
+    if (game.quote_reader_name != nullptr) {
       Log("asset: reader %08X ('%s') has no index; size of entry %d answered as 0, lr %08X", reader,
-          ReadGuestLogText(reader + kReaderNameOffset, kReaderNameLimit).c_str(), entry, lr);
+          game.quote_reader_name(reader + kReaderNameOffset).c_str(), entry, lr);
     } else {
       Log("asset: reader %08X has no index; size of entry %d answered as 0, lr %08X", reader, entry, lr);
     }

@@ -2,6 +2,7 @@
 // comparisons get them wrong, so these replace them. Key fields in rows are
 // little-endian; their sizes and offsets come from the key descriptor, which
 // is read again on every call. A value that can't be read counts as 0.
+#include <bit>
 #include <cstring>
 
 #include "runtime/kernel/objects/overlapped.h"
@@ -10,6 +11,8 @@
 
 namespace fixes {
 namespace {
+
+static_assert(std::endian::native == std::endian::little);
 
 constexpr uint32_t kIgnoredSecondary = 0xAF4F21CA;
 
@@ -39,8 +42,28 @@ KeyDescriptor ReadDescriptor(const GameFixParams& game) {
 uint64_t ReadLittle(uint32_t address, uint32_t size) {
   if (size == 0 || !Committed(address, size)) return 0;
   const uint8_t* p = GuestToHost(address);
+  if (size >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  // Below 8 bytes: the widest loads that fit, lowest bytes first (the host,
+  // like the rows, is little-endian).
   uint64_t v = 0;
-  for (uint32_t i = 0; i < size && i < 8; ++i) v |= uint64_t{p[i]} << (8 * i);
+  uint32_t at = 0;
+  if (size & 4) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    v = w;
+    at = 4;
+  }
+  if (size & 2) {
+    uint16_t h;
+    std::memcpy(&h, p + at, 2);
+    v |= uint64_t{h} << (8 * at);
+    at += 2;
+  }
+  if (size & 1) v |= uint64_t{p[at]} << (8 * at);
   return v;
 }
 

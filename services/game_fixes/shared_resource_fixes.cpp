@@ -37,6 +37,15 @@ int MatchTypeId(uint32_t manager, uint32_t type_id) {
   return 4;
 }
 
+// Whether `index` names one of the entries of type id k: always, when the
+// game's count isn't known; else 0 <= index < count, both read as signed.
+bool IndexInTable(uint32_t manager, int k, uint32_t index, const GameFixParams& game) {
+  if (game.entry_count_offset == 0) return true;
+  uint32_t count = 0;
+  if (!Read32(manager + game.entry_count_offset + 16 * k, count)) return false;
+  return static_cast<int32_t>(index) >= 0 && static_cast<int32_t>(index) < static_cast<int32_t>(count);
+}
+
 }  // namespace
 
 void SharedResourceState(PPCContext& ctx, uint8_t* base, PPCFunc* own_body) {
@@ -57,9 +66,12 @@ void SharedResourceReAdd(PPCContext& ctx, uint8_t* base, const GameFixParams& ga
   const int k = MatchTypeId(manager, static_cast<uint32_t>(ctx.r4));
   own_body(ctx, base);
   if (k < 0 || k > 3) return;
+  // The game's answer is the index of the entry it added; one that names no
+  // entry, or an empty one, leaves nothing to restore.
   const uint32_t index = static_cast<uint32_t>(ctx.r3);
+  if (!IndexInTable(manager, k, index, game)) return;
   uint32_t table = 0, entry = 0, resource = 0, count = 0;
-  if (!Read32(manager + kTablesOffset + 16 * k, table) || !Read32(table + 4 * index, entry) ||
+  if (!Read32(manager + kTablesOffset + 16 * k, table) || !Read32(table + 4 * index, entry) || entry == 0 ||
       !Read32(entry, resource) || !Read32(entry + 4, count)) {
     return;
   }
@@ -88,6 +100,7 @@ void SharedResourceBind(PPCContext& ctx, uint8_t* base, const GameFixParams& gam
   const uint32_t manager = static_cast<uint32_t>(ctx.r3);
   const int k = MatchTypeId(manager, static_cast<uint32_t>(ctx.r4));
   if (k < 0 || (k == 4 && !game.bind_unmatched_uses_spare_table)) return own_body(ctx, base);
+  if (!IndexInTable(manager, k, static_cast<uint32_t>(ctx.r5), game)) return own_body(ctx, base);
   // Table, slot, resource and owner: a zero or unreadable link leaves the bind to the game.
   const uint32_t table = Read32OrZero(manager + kTablesOffset + 16 * k);
   const uint32_t slot = table ? Read32OrZero(table + 4 * static_cast<uint32_t>(ctx.r5)) : 0;

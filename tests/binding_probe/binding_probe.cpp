@@ -2,7 +2,9 @@
 // of start-up is not there: "load" binds code\game_code.dll of the working
 // folder; "entry" then runs the stand-in's entry function (its scenario) on
 // the main thread and exits with its r3; "tables-entry" first fills the
-// modules' function tables in guest memory as the loader would; "call <hex>" makes one indirect
+// modules' function tables in guest memory as the loader would; "hooks" tells
+// what each hook slot holds (a host hook, the game's body, a placeholder) and
+// calls the slots that hold the game's body; "call <hex>" makes one indirect
 // call with no module loaded. Every run ends with the summary of
 // unimplemented imports, as the host does; an unhandled exception ends it
 // with the exception's code.
@@ -12,6 +14,8 @@
 #include <cstring>
 
 #include "runtime/binding/call_indirect.h"
+#include "runtime/binding/game_binding.h"
+#include "runtime/binding/host_table.h"
 #include "runtime/memory/guest_memory.h"
 #include "runtime/image/guest_module.h"
 #include "runtime/log/log.h"
@@ -49,6 +53,33 @@ bool FillFunctionTables() {
   return true;
 }
 
+// One line per slot that holds a host hook or a placeholder, then the counts;
+// a slot that holds the game's body N is called and must answer as body N
+// does. Answers the number of slots that answered otherwise.
+uint32_t ReportHookSlots(PPCContext& ctx) {
+  const GameBinding& game = ThisGameBinding();
+  const size_t first = 9 + game.import_count;
+  uint32_t hooks = 0, bodies = 0, placeholders = 0, mismatches = 0;
+  for (size_t i = 0; i < game.hook_count; ++i) {
+    const GameBindingHook& row = game.hooks[i];
+    const void* held = HostTable()[first + i];
+    if (held != reinterpret_cast<const void*>(row.call_original)) {
+      ++hooks;
+      Log("probe: slot %zu (%08X) holds a host hook", first + i, row.guest);
+    } else if (row.body < 0) {
+      ++placeholders;
+      Log("probe: slot %zu (%08X) holds a placeholder", first + i, row.guest);
+    } else {
+      ++bodies;
+      ctx.r3 = 7;
+      row.call_original(ctx, nullptr);
+      mismatches += ctx.r3 != standin::kBodyAnswer + static_cast<uint64_t>(row.body);
+    }
+  }
+  Log("probe: hook slots: %u host hooks, %u game bodies, %u placeholders", hooks, bodies, placeholders);
+  return mismatches;
+}
+
 uint32_t Run(int argc, char** argv) {
   SetUnhandledExceptionFilter(&EndWithExceptionCode);
   const char* what = argc >= 2 ? argv[1] : "load";
@@ -59,6 +90,11 @@ uint32_t Run(int argc, char** argv) {
     return 0;
   }
   if (!LoadGameCode()) return 1;
+  if (std::strcmp(what, "hooks") == 0) {
+    const uint32_t mismatches = ReportHookSlots(ctx);
+    PrintUnimplementedImports();
+    return mismatches;
+  }
   const bool tables = std::strcmp(what, "tables-entry") == 0;
   if (tables && !FillFunctionTables()) {
     Log("probe: the function tables can't be made");

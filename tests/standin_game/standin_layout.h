@@ -30,6 +30,9 @@ constexpr const char* kExitCodeVariable = "GV_STANDIN_EXIT";
 // submits it and counts the call. The scenario runs for kAudioRunMsVariable
 // milliseconds (default 5500), unregisters and answers the count.
 constexpr uint32_t kRenderCallbackOffset = 0x600;
+// The teams scenario (tests/standin_game/scenarios/teams.cpp): the game's
+// allocator's release of a row buffer, which logs what it was handed.
+constexpr uint32_t kRowReleaseOffset = 0x604;
 constexpr const char* kAudioRunMsVariable = "GV_STANDIN_AUDIO_MS";
 // Sample i (0..255) of channel c (front left, front right, centre, low
 // frequency, side left, side right) of the scenario's block.

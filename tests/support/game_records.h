@@ -42,11 +42,12 @@ inline void ExpectGameRecords(const ExpectedGame& e) {
   EXPECT_EQ(m.errors, e.mixer_counters[3]);
   const GameFixParams& f = ThisGameFixes();
   EXPECT_EQ(f.asset_index_offset, e.fixes.asset_index_offset);
-  EXPECT_EQ(f.asset_log_reader_name, e.fixes.asset_log_reader_name);
+  EXPECT_EQ(f.quote_reader_name, e.fixes.quote_reader_name);
   EXPECT_EQ(f.part_offset, e.fixes.part_offset);
   EXPECT_EQ(f.bind_unmatched_uses_spare_table, e.fixes.bind_unmatched_uses_spare_table);
   EXPECT_EQ(f.log_shared_resources, e.fixes.log_shared_resources);
   EXPECT_EQ(f.key_descriptor_global, e.fixes.key_descriptor_global);
+  EXPECT_EQ(f.entry_count_offset, e.fixes.entry_count_offset);
 }
 
 // A picture source with a picture for every id.
