@@ -3,14 +3,14 @@
 # The launcher under Wine and Xvfb with game A installed (its two archives in
 # base\vosk12\game), the VOSK 13 and VOSK 07 images in "ISOs GO HERE" (the
 # PlayStation 2 one made by xorriso) and LAUNCHER_ADDONS_USE naming the
-# Dravik KRL 09 image: the worker makes logos09.bin and logos07.bin in
-# base\vosk12\userdata\addons, leaves no side file and changes no image;
+# Dravik KRL 09 image: the worker makes in base\vosk12\userdata\addons the
+# installed game's own additions (both overlays, previews.txt, logos12.bin),
+# logos09.bin and logos07.bin, leaves no side file and changes no image;
 # WM_CLOSE ends the launcher with 0. A second start without
-# LAUNCHER_ADDONS_USE uses neither disc again.
+# LAUNCHER_ADDONS_USE changes none of those files.
 #
-# The builders of the installed game's own additions and of the VOSK 13
-# stadiums aren't in the tree yet: their jobs end in the stand-in's sentence,
-# which is all addons.log may hold besides.
+# This version doesn't make the VOSK 13 stadiums: that disc's job ends in
+# the base build's sentence, which is all addons.log may hold.
 set -u
 winrun=$1 launcher=$2 tool=$3 disc_tool=$4
 . "$(dirname "${BASH_SOURCE[0]}")/../../shell/screen_test/e2e_common.sh"
@@ -25,8 +25,8 @@ xorriso -as mkisofs -quiet -o "$drop/vosk07.iso" "$work/ps2tree" 2>/dev/null || 
 images_before=$(sha256sum "$work/krl09.iso" "$drop/vosk07.iso" "$drop/vosk13.iso")
 
 standin_lines() {
-  grep -cvxF -e "VOSK Zevezira 12: Couldn't make them: this launcher can't make them yet." \
-    -e "VOSK Zevezira 13: Couldn't use it: this launcher can't make them yet." "$addons/addons.log"
+  grep -cvxF -e "VOSK Zevezira 13: Couldn't use it: this version can't make the VOSK 13 stadiums yet." \
+    "$addons/addons.log"
 }
 vosk13_lines() { grep -c '^VOSK Zevezira 13: ' "$addons/addons.log" 2>/dev/null; }
 start_launcher() {
@@ -57,19 +57,26 @@ close_launcher
 [ "$(head_of "$addons/logos09.bin")" = "LG09 39" ] || fail "logos09.bin: $(head_of "$addons/logos09.bin")"
 [ "$(head_of "$addons/logos07.bin")" = "LOGO 120" ] || fail "logos07.bin: $(head_of "$addons/logos07.bin")"
 [ "$(stat -c %s "$addons/logos07.bin")" = $((8 + 120 * (4 + 16384 + 64))) ] || fail "logos07.bin has the wrong size"
+[ "$(head -c 8 "$addons/qkl_fe2ig.add")" = VOSKADD1 ] || fail "qkl_fe2ig.add isn't an overlay"
+[ "$(head -c 8 "$addons/qkl_interface.add")" = VOSKADD1 ] || fail "qkl_interface.add isn't an overlay"
+[ "$(wc -l <"$addons/previews.txt")" = 16 ] || fail "previews.txt: $(cat "$addons/previews.txt")"
+[ "$(head_of "$addons/logos12.bin")" = "LG12 199" ] || fail "logos12.bin: $(head_of "$addons/logos12.bin")"
 [ -z "$(find "$addons" -name '*.tmp')" ] || fail "side files were left: $(find "$addons" -name '*.tmp')"
 [ "$(standin_lines)" = 0 ] || fail "addons.log: $(cat "$addons/addons.log")"
 [ "$(sha256sum "$work/krl09.iso" "$drop/vosk07.iso" "$drop/vosk13.iso")" = "$images_before" ] \
   || fail "an image was changed"
 
-made=$(stat -c '%n %s %Y' "$addons/logos07.bin" "$addons/logos09.bin"; sha256sum "$addons"/logos0*.bin)
+made_files() {
+  (cd "$addons" && stat -c '%n %s %Y' logos07.bin logos09.bin logos12.bin previews.txt qkl_fe2ig.add \
+    qkl_interface.add && sha256sum logos*.bin previews.txt ./*.add)
+}
+made=$(made_files)
 used=$(vosk13_lines)
 sleep 1.1  # a rewrite would show in the modification times
 start_launcher
 wait_scan_past "$used"
 close_launcher
-[ "$(stat -c '%n %s %Y' "$addons/logos07.bin" "$addons/logos09.bin"; sha256sum "$addons"/logos0*.bin)" = "$made" ] \
-  || fail "the second start rewrote logos07.bin or logos09.bin"
+[ "$(made_files)" = "$made" ] || fail "the second start rewrote an addition"
 [ "$(standin_lines)" = 0 ] || fail "addons.log: $(cat "$addons/addons.log")"
 echo "made: $(ls "$addons" | tr '\n' ' ')"
 rm -rf "$work"

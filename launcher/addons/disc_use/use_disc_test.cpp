@@ -248,11 +248,15 @@ TEST_F(UseDisc, EveryFailureBecomesASentence) {
   }
 }
 
-// Until the base builders are in the tree, the VOSK 13 disc says so.
-TEST_F(UseDisc, TheStandInBaseBuildersSaySo) {
+// The VOSK 13 disc goes to the launcher's own base build, which doesn't make
+// the stadiums yet.
+TEST_F(UseDisc, TheVosk13DiscGoesToTheBaseBuild) {
   StatusLog status;
   addons::UseDisc(Vosk13("vosk13.iso"), true);
-  EXPECT_EQ(status.lines().back(), "1 0.0 Couldn't use it: this launcher can't make them yet.");
+  EXPECT_EQ(status.lines(),
+            (Lines{"1 0.1", "1 0.3", "1 0.0 Couldn't use it: this version can't make the VOSK 13 stadiums yet."}));
+  EXPECT_EQ(log(), "VOSK Zevezira 13: Couldn't use it: this version can't make the VOSK 13 stadiums yet.\n");
+  EXPECT_FALSE(made(1));
 }
 
 }  // namespace
