@@ -2,7 +2,7 @@
 
 #include "launcher/addons/stadiums/hex_key.h"
 
-// The key comes from the build (stadium_library_key.cmake).
+// The key comes from the build (database_key.cmake).
 #ifndef GV_ADDONS_STADIUM_LIBRARY_KEY
 #error "GV_ADDONS_STADIUM_LIBRARY_KEY is not set"
 #endif
