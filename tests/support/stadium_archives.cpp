@@ -50,7 +50,7 @@ std::string Lower(std::string text) {
 // case), a 3-byte "RSF" entry as code_field, another text. The field
 // package: a text named by the code, a stored code_field text, the grass
 // texture, another text.
-std::string Package(const std::string& code, bool field, bool grass) {
+std::string Package(const std::string& code, bool field, bool grass, uint64_t filler) {
   BgfaPlan plan;
   plan.tags = {"RSF ", "XPR2", "TEXT"};
   plan.name_length = 32;
@@ -84,6 +84,14 @@ std::string Package(const std::string& code, bool field, bool grass) {
   BgfaEntry other = Text(code + (field ? "_goalposts" : "_seats"), PackageText(code, "other"), field);
   other.tag_index = 2;
   plan.entries.push_back(other);
+  if (filler > 0) {
+    BgfaEntry bulk;
+    bulk.name = code + (field ? "_turf_mesh" : "_bowl_mesh");
+    bulk.tag_index = 1;
+    bulk.payload.resize(size_t(filler));
+    for (size_t i = 0; i < bulk.payload.size(); i += 4096) bulk.payload[i] = char(i >> 12);
+    plan.entries.push_back(std::move(bulk));
+  }
   return BgfaArchive(plan);
 }
 
@@ -148,7 +156,7 @@ std::string Vosk13Fe2igArchive(const Vosk13Plan& plan) {
       if (plan.left_out.count(name)) continue;
       BgfaEntry e;
       e.name = name;
-      e.payload = Package(code, suffix[0] == '_', plan.grass || code != "HSMWMD");
+      e.payload = Package(code, suffix[0] == '_', plan.grass || code != "HSMWMD", plan.filler);
       outer.entries.push_back(std::move(e));
     }
   }

@@ -22,6 +22,7 @@ extern const char kTestStadiumLibraryKey[9];
 struct Vosk13Plan {
   std::set<std::string> left_out;  // package names (code + suffix) not written
   bool grass = true;               // HSMWMD_field_big holds HSMWMDFIELD_GRASS
+  uint64_t filler = 0;             // bytes of one more stored entry in each package
 };
 
 std::string Vosk13Fe2igArchive(const Vosk13Plan& plan = {});
