@@ -90,7 +90,8 @@ endfunction()
 
 # Files that need settings of the Windows build's folder *.cmake files.
 set(GV_NATIVE_SKIP launcher/shell/import/game_import_table.cpp launcher/online/relay/relay_request.cpp
-    launcher/addons/stadiums/database_key.cpp launcher/addons/disc_use/logo_keys.cpp)
+    launcher/addons/stadiums/database_key.cpp launcher/addons/stadiums/stadium_library_key.cpp
+    launcher/addons/disc_use/logo_keys.cpp)
 function(gv_native_filter out)
   set(_keep "")
   foreach(_f ${ARGN})

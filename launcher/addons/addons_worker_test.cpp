@@ -10,12 +10,14 @@
 #include <stdexcept>
 
 #include "launcher/addons/archive/addons_error.h"
+#include "launcher/addons/archive/byte_routines.h"
 #include "launcher/addons/disc_use/builders.h"
 #include "launcher/addons/disc_use/logo_keys.h"
 #include "launcher/addons/disc_use/test_support/status_log.h"
 #include "launcher/addons/image_scan.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/addons_discs.h"
+#include "tests/support/installed_game.h"
 #include "tests/support/run_program.h"
 #include "tests/support/wait_until.h"
 
@@ -259,6 +261,39 @@ TEST_F(Worker, WithVosk13MadeOnlyTheSchoolLogos) {
   EXPECT_EQ(status.lines(), kCheck);
   EXPECT_EQ(logo_builds, 1);
   EXPECT_FALSE(addons::Discs()[0].made);  // previews.txt returns with the VOSK 13 disc
+}
+
+// The table holds the launcher's own builders: the check makes the installed
+// game's additions, and with the VOSK 13 additions made only logos12.bin.
+TEST_F(Worker, TheRealBuildersMakeTheInstalledGamesAdditions) {
+  addons::TheBuilders() = saved_;
+  testkit::WriteInstalledGame(game());
+  StatusLog status;
+  addons::Start(base(), game());
+  ASSERT_TRUE(Has(status, 2));
+  addons::Stop();
+  EXPECT_EQ(status.lines(), kCheck);
+  EXPECT_TRUE(addons::Discs()[0].made);
+  for (const char* name : {"qkl_fe2ig.add", "qkl_interface.add", "previews.txt", "logos12.bin"}) {
+    EXPECT_TRUE(fs::exists(dir() / name)) << name;
+  }
+  EXPECT_EQ(log(), "");
+
+  fs::remove(dir() / "logos12.bin");
+  fs::remove(dir() / "previews.txt");
+  WriteWholeFile(dir() / "stadiums.txt", "stadiums");
+  WriteWholeFile(dir() / "plainfield.xpr", "field");
+  const auto overlay_time = fs::last_write_time(dir() / "qkl_fe2ig.add");
+  status.clear();
+  addons::Start(base(), game());
+  ASSERT_TRUE(Has(status, 2));
+  addons::Stop();
+  EXPECT_EQ(status.lines(), kCheck);
+  const std::string logos = ReadWholeFile(dir() / "logos12.bin");
+  ASSERT_EQ(logos.substr(0, 4), "LG12");
+  EXPECT_EQ(addons::ReadNumber(logos, 4, 4), 199u);  // ids 0..199 but the odd-sized one
+  EXPECT_EQ(fs::last_write_time(dir() / "qkl_fe2ig.add"), overlay_time);
+  EXPECT_FALSE(fs::exists(dir() / "previews.txt"));
 }
 
 // A failing check: the row-0 sentence, a line in addons.log, and the worker

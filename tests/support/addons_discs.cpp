@@ -98,10 +98,10 @@ void AddDravik09Files(XdvdfsWriter& writer, const Dravik09Disc& disc) {
   writer.AddFile("media/movie.bik", std::string(5000, 'm'));
 }
 
-void AddVosk13Files(XdvdfsWriter& writer) {
+void AddVosk13Files(XdvdfsWriter& writer, const Vosk13Plan& plan) {
   writer.AddDefaultXex(kTitleGameA13);
-  writer.AddFile("qkl_fe2ig.AST", ArchiveOf({Named(kVosk13Fe2igEntry, Bytes(13, 20000))}));
-  writer.AddFile("qkl_boot.AST", ArchiveOf({Named(kVosk13BootEntry, Bytes(14, 3000))}));
+  writer.AddFile("qkl_fe2ig.AST", Vosk13Fe2igArchive(plan));
+  writer.AddFile("qkl_boot.AST", Vosk13BootArchive());
 }
 
 std::string Vosk07LogoFile() {

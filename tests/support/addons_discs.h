@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/iso9660_writer.h"
+#include "tests/support/stadium_archives.h"
 #include "tests/support/xdvdfs_writer.h"
 
 namespace testkit {
@@ -35,12 +36,9 @@ std::vector<std::string> DistinctCreateTeamPictures();
 // can damage or cut the image.
 void AddDravik09Files(XdvdfsWriter& writer, const Dravik09Disc& disc);
 
-// qkl_fe2ig.AST and qkl_boot.AST (small archives with a few entries),
-// default.xex with the VOSK 13 title id.
-void AddVosk13Files(XdvdfsWriter& writer);
-// The names of the entries in the VOSK 13 disc's two archives.
-inline constexpr const char* kVosk13Fe2igEntry = "ion\\vosk\\stadiums\\hsnesm";
-inline constexpr const char* kVosk13BootEntry = "ion\\vosk\\data\\stadiums";
+// qkl_fe2ig.AST and qkl_boot.AST (stadium_archives.h), default.xex with the
+// VOSK 13 title id.
+void AddVosk13Files(XdvdfsWriter& writer, const Vosk13Plan& plan = {});
 
 // The logo file DATA/UIS_TMLO.DAT: a TERF library of 324 entries, 204 to
 // 323 logos.

@@ -7,6 +7,7 @@
 
 #include "tests/support/bgfa_writer.h"
 #include "tests/support/run_program.h"
+#include "tests/support/stadium_archives.h"
 
 namespace testkit {
 
@@ -126,9 +127,17 @@ std::string InstalledArchive(const std::string& stem, const InstalledGamePlan& p
   select.name = std::string(kSwappables) + "stadiumselect";
   select.payload = StadiumSelectLibrary();
   outer.entries.push_back(std::move(select));
+  if (stem == "qkl_fe2ig") {
+    BgfaEntry stadiums;
+    stadiums.name = "ion\\vosk\\stadiums\\lighting";
+    stadiums.key = kTestStadiumLibraryKey;
+    stadiums.payload = InstalledStadiumLibrary();
+    outer.entries.push_back(std::move(stadiums));
+  }
   // A sorted archive lists its entries by key, read as a little-endian number.
   std::sort(outer.entries.begin(), outer.entries.end(), [](const BgfaEntry& a, const BgfaEntry& b) {
-    const std::string ka = BgfaKey(a.name), kb = BgfaKey(b.name);
+    const std::string ka = a.key.empty() ? BgfaKey(a.name) : a.key;
+    const std::string kb = b.key.empty() ? BgfaKey(b.name) : b.key;
     return std::lexicographical_compare(ka.rbegin(), ka.rend(), kb.rbegin(), kb.rend(),
                                         [](char x, char y) { return uint8_t(x) < uint8_t(y); });
   });

@@ -1,7 +1,8 @@
 // An installed game A for the Addons tests, written with the BGFA writer:
 // qkl_fe2ig.AST and qkl_interface.AST (sorted, shift 11, 4-byte offset and
 // size fields), each holding the teamlogos library and the stadiumselect
-// library as stored entries, plus one ordinary file.
+// library as stored entries, plus one ordinary file; qkl_fe2ig.AST also
+// holds the stadium library (stadium_archives.h).
 //
 // The teamlogos library lists ids 0 to 205 in a scrambled order, as 0x60060
 // pictures, most compressed and some stored; id 42 has another size, and

@@ -13,6 +13,7 @@
 #include "tests/support/kit_writer.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/resource_writer.h"
+#include "tests/support/stadium_archives.h"
 #include "tests/support/tdb_file_writer.h"
 #include "tests/support/truetype_builder.h"
 #include "tests/support/xdvdfs_writer.h"
@@ -170,6 +171,13 @@ void StadiumData(const fs::path& folder) {
   Put(folder, "stadium_data_fuzz", "text", Join({2}, Bytes(text.begin(), text.end())));
 }
 
+// The synthetic VOSK 13 qkl_fe2ig.AST with every stadium's packages and the
+// stadium library.
+void StadiumPackages(const fs::path& folder) {
+  const std::string archive = testkit::Vosk13Fe2igArchive();
+  Put(folder, "stadium_packages_fuzz", "vosk13_fe2ig", Bytes(archive.begin(), archive.end()));
+}
+
 // Textures of the common formats, tiled and linear, with their memory.
 void Textures(const fs::path& folder) {
   struct Texture {
@@ -313,6 +321,7 @@ int main(int argc, char** argv) {
   Additions(folder);
   PictureLibraries(folder);
   StadiumData(folder);
+  StadiumPackages(folder);
   Textures(folder);
   ShaderBlobs(folder);
   Discs(folder);

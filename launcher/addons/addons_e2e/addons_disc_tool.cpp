@@ -1,5 +1,6 @@
 // addons_disc_tool BASE KRL09_IMAGE PS2_TREE: the Addons' end-to-end inputs.
-// Game A installed in BASE\vosk12\game (its two archives), the VOSK 13 disc
+// Game A installed in BASE\vosk12\game (its two archives with their picture
+// libraries), the VOSK 13 disc
 // in BASE\ISOs GO HERE\vosk13.iso, the Dravik KRL 09 disc at KRL09_IMAGE, and
 // the VOSK 07 disc's files under PS2_TREE, for xorriso on the Linux side.
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "launcher/addons/disc_use/logo_keys.h"
 #include "tests/support/addons_discs.h"
+#include "tests/support/installed_game.h"
 #include "tests/support/run_program.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -18,7 +20,7 @@ int wmain(int argc, wchar_t** argv) {
   try {
     namespace fs = std::filesystem;
     const fs::path base = argv[1];
-    testkit::WriteInstalledArchives(base / "vosk12");
+    testkit::WriteInstalledGame(base / "vosk12");
     fs::create_directories(base / "ISOs GO HERE");
     testkit::XdvdfsWriter vosk13;
     testkit::AddVosk13Files(vosk13);

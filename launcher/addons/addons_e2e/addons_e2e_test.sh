@@ -3,14 +3,11 @@
 # The launcher under Wine and Xvfb with game A installed (its two archives in
 # base\vosk12\game), the VOSK 13 and VOSK 07 images in "ISOs GO HERE" (the
 # PlayStation 2 one made by xorriso) and LAUNCHER_ADDONS_USE naming the
-# Dravik KRL 09 image: the worker makes logos09.bin and logos07.bin in
-# base\vosk12\userdata\addons, leaves no side file and changes no image;
-# WM_CLOSE ends the launcher with 0. A second start without
-# LAUNCHER_ADDONS_USE uses neither disc again.
-#
-# The builders of the installed game's own additions and of the VOSK 13
-# stadiums aren't in the tree yet: their jobs end in the stand-in's sentence,
-# which is all addons.log may hold besides.
+# Dravik KRL 09 image: the worker makes in base\vosk12\userdata\addons the
+# two overlays, previews.txt, logos12.bin, stadiums.txt, plainfield.xpr,
+# logos07.bin and logos09.bin, leaves no side file, no addons.log and changes
+# no image; WM_CLOSE ends the launcher with 0. A second start without
+# LAUNCHER_ADDONS_USE changes none of those files.
 set -u
 winrun=$1 launcher=$2 tool=$3 disc_tool=$4
 . "$(dirname "${BASH_SOURCE[0]}")/../../shell/screen_test/e2e_common.sh"
@@ -24,26 +21,21 @@ install_launcher
 xorriso -as mkisofs -quiet -o "$drop/vosk07.iso" "$work/ps2tree" 2>/dev/null || fail "xorriso failed"
 images_before=$(sha256sum "$work/krl09.iso" "$drop/vosk07.iso" "$drop/vosk13.iso")
 
-standin_lines() {
-  grep -cvxF -e "VOSK Zevezira 12: Couldn't make them: this launcher can't make them yet." \
-    -e "VOSK Zevezira 13: Couldn't use it: this launcher can't make them yet." "$addons/addons.log"
-}
-vosk13_lines() { grep -c '^VOSK Zevezira 13: ' "$addons/addons.log" 2>/dev/null; }
 start_launcher() {
   (cd "$base" && exec env LAUNCHER_DATA="$(winpath "$data")" LAUNCHER_NO_INPUT=1 "$@" \
     "$winrun" "$base/launcher.exe") >"$work/launcher.out" 2>&1 &
   pid=$!
   wait_launcher_window 90
 }
-# Waits until the VOSK 13 disc, the last image of a scan, has been used
-# more than $1 times: the scan that the start asked for is over.
-wait_scan_past() {
+# Waits until the VOSK 13 disc, the last image of the scan, is being used
+# (its build has written plainfield.xpr): closing lets that job finish.
+wait_vosk13_used() {
   for _ in $(seq 240); do
-    [ "$(vosk13_lines)" -gt "$1" ] 2>/dev/null && return 0
+    [ -f "$addons/plainfield.xpr" ] && return 0
     kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
     sleep 0.5
   done
-  fail "the scan of \"ISOs GO HERE\" never reached the VOSK 13 disc"
+  fail "the scan of \"ISOs GO HERE\" never made the VOSK 13 additions"
 }
 # "MAGIC COUNT" of an Addons logo file.
 head_of() {
@@ -51,25 +43,35 @@ head_of() {
 }
 
 start_launcher LAUNCHER_ADDONS_USE="$(winpath "$work/krl09.iso")"
-wait_scan_past 0
+wait_vosk13_used
 close_launcher
 
 [ "$(head_of "$addons/logos09.bin")" = "LG09 39" ] || fail "logos09.bin: $(head_of "$addons/logos09.bin")"
 [ "$(head_of "$addons/logos07.bin")" = "LOGO 120" ] || fail "logos07.bin: $(head_of "$addons/logos07.bin")"
 [ "$(stat -c %s "$addons/logos07.bin")" = $((8 + 120 * (4 + 16384 + 64))) ] || fail "logos07.bin has the wrong size"
+[ "$(head -c 8 "$addons/qkl_fe2ig.add")" = VOSKADD1 ] || fail "qkl_fe2ig.add isn't an overlay"
+[ "$(head -c 8 "$addons/qkl_interface.add")" = VOSKADD1 ] || fail "qkl_interface.add isn't an overlay"
+[ "$(wc -l <"$addons/previews.txt")" = 16 ] || fail "previews.txt: $(cat "$addons/previews.txt")"
+[ "$(head_of "$addons/logos12.bin")" = "LG12 199" ] || fail "logos12.bin: $(head_of "$addons/logos12.bin")"
+[ "$(grep -c '^stadium ' "$addons/stadiums.txt")" = 15 ] || fail "stadiums.txt: $(cat "$addons/stadiums.txt")"
+[ "$(head -c 4 "$addons/plainfield.xpr")" = XPR2 ] || fail "plainfield.xpr isn't a resource file"
+[ ! -e "$addons/addons.log" ] || fail "addons.log: $(cat "$addons/addons.log")"
 [ -z "$(find "$addons" -name '*.tmp')" ] || fail "side files were left: $(find "$addons" -name '*.tmp')"
-[ "$(standin_lines)" = 0 ] || fail "addons.log: $(cat "$addons/addons.log")"
 [ "$(sha256sum "$work/krl09.iso" "$drop/vosk07.iso" "$drop/vosk13.iso")" = "$images_before" ] \
   || fail "an image was changed"
 
-made=$(stat -c '%n %s %Y' "$addons/logos07.bin" "$addons/logos09.bin"; sha256sum "$addons"/logos0*.bin)
-used=$(vosk13_lines)
+made_files() {
+  (cd "$addons" && stat -c '%n %s %Y' logos07.bin logos09.bin logos12.bin previews.txt stadiums.txt \
+    plainfield.xpr qkl_fe2ig.add qkl_interface.add && sha256sum ./*)
+}
+made=$(made_files)
 sleep 1.1  # a rewrite would show in the modification times
 start_launcher
-wait_scan_past "$used"
+# Every disc is made, so the scan leaves no trace to wait for: the launcher
+# runs a while, long enough for a scan of three images, before it is closed.
+sleep 10
 close_launcher
-[ "$(stat -c '%n %s %Y' "$addons/logos07.bin" "$addons/logos09.bin"; sha256sum "$addons"/logos0*.bin)" = "$made" ] \
-  || fail "the second start rewrote logos07.bin or logos09.bin"
-[ "$(standin_lines)" = 0 ] || fail "addons.log: $(cat "$addons/addons.log")"
+[ "$(made_files)" = "$made" ] || fail "the second start rewrote an addition"
+[ ! -e "$addons/addons.log" ] || fail "addons.log: $(cat "$addons/addons.log")"
 echo "made: $(ls "$addons" | tr '\n' ' ')"
 rm -rf "$work"

@@ -94,6 +94,13 @@ NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string
   return entry;
 }
 
+NewEntry CopyStored(const Archive& archive, const Entry& entry) {
+  NewEntry copy;
+  static_cast<Entry&>(copy) = entry;
+  copy.payload = ReadRange(archive.source, entry.offset, entry.stored_size);
+  return copy;
+}
+
 std::string WriteTable(const std::vector<std::string>& tags, const std::vector<NewEntry>& entries,
                        const TableWidths& widths, uint8_t shift, uint32_t name_length) {
   std::string out;

@@ -36,6 +36,10 @@ std::string Compress(const std::string& bytes);
 NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string& tag,
                    bool compress);
 
+// `entry` of `archive` as it is: a copy of its fields with its stored bytes
+// as the payload (never unpacked).
+NewEntry CopyStored(const Archive& archive, const Entry& entry);
+
 // The table (tag list, then one record per entry) for entries whose offsets
 // are set. Fails "a table field is too narrow" when a number doesn't fit its
 // width, "an entry's tag isn't in the tag list", and "an entry's offset

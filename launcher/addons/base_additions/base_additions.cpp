@@ -13,6 +13,8 @@
 #include "launcher/addons/pictures/blank_xpr.h"
 #include "launcher/addons/pictures/picture_library.h"
 #include "launcher/addons/pictures/school_logos.h"
+#include "launcher/addons/stadiums/stadium_packages.h"
+#include "launcher/addons/stadiums/stadium_table.h"
 #include "launcher/addons/state/addons_state.h"
 
 namespace addons {
@@ -37,8 +39,9 @@ std::set<uint32_t> PreviewIds() {
 }
 
 void MakeAdditions(const Archive* vosk13_fe2ig, const Archive* vosk13_boot) {
-  if (vosk13_fe2ig != nullptr || vosk13_boot != nullptr) {
-    Fail("this version can't make the VOSK 13 stadiums yet");
+  const bool with_vosk13 = vosk13_fe2ig != nullptr && vosk13_boot != nullptr;
+  if (!with_vosk13 && (vosk13_fe2ig != nullptr || vosk13_boot != nullptr)) {
+    Fail("the VOSK 13 disc's archives are incomplete");
   }
   const std::filesystem::path game = GameFolder();
   ArchiveWork work[2] = {{"qkl_fe2ig", game / "game" / "qkl_fe2ig.AST", {}, {}, {}, {}},
@@ -46,6 +49,20 @@ void MakeAdditions(const Archive* vosk13_fe2ig, const Archive* vosk13_boot) {
   // Both archives open before anything else: one missing writes nothing.
   const Archive installed_fe2ig(OpenFile(work[0].file));
   const Archive installed_interface(OpenFile(work[1].file));
+
+  // The VOSK 13 stadiums: their packages and the stadium library in the
+  // overlay of qkl_fe2ig, the stadium-select pictures in both overlays.
+  std::string stadiums_text;
+  std::string plain_field;
+  if (with_vosk13) {
+    work[0].entries = MakeStadiums(installed_fe2ig, *vosk13_fe2ig);
+    std::vector<StadiumPicture> pictures;
+    stadiums_text = MakeStadiumTable(*vosk13_boot, *vosk13_fe2ig, pictures);
+    work[0].entries.push_back(MakePictureLibrary(installed_fe2ig, "stadiumselect", pictures, {}));
+    work[1].entries.push_back(MakePictureLibrary(installed_interface, "stadiumselect", pictures, {}));
+    // Read before the first write, so that a disc without it leaves every file as it was.
+    plain_field = PlainField(*vosk13_fe2ig);
+  }
 
   std::vector<StadiumPicture> previews;
   for (uint32_t id : PreviewIds()) previews.push_back({id, BlankXpr()});
@@ -72,6 +89,10 @@ void MakeAdditions(const Archive* vosk13_fe2ig, const Archive* vosk13_boot) {
     previews_text += PreviewLines(w.stem, w.places, library->second, kBlankXprSize);
   }
   WriteAddonFile("previews.txt", previews_text);
+  if (with_vosk13) {
+    WriteAddonFile("stadiums.txt", stadiums_text);
+    WriteAddonFile("plainfield.xpr", plain_field);
+  }
   WriteAddonFile("logos12.bin", logos);
 }
 

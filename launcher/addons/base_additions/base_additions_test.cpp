@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "launcher/addons/addons.h"
@@ -13,9 +14,11 @@
 #include "launcher/addons/pictures/blank_xpr.h"
 #include "launcher/addons/pictures/picture_library.h"
 #include "launcher/addons/pictures/school_logos.h"
+#include "launcher/addons/stadiums/stadium_table.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/addition_writer.h"
 #include "tests/support/installed_game.h"
+#include "tests/support/stadium_archives.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -101,7 +104,7 @@ TEST_F(BaseAdditions, OverlaysPreviewsAndLogosFromTheInstalledGame) {
   // placeholders added; the other entries are the installed ones.
   for (const char* stem : {"qkl_fe2ig", "qkl_interface"}) {
     const addons::Archive combined(addons::BytesSource(Combined(Read(stem, ".AST"), Read(stem, ".add"))));
-    ASSERT_EQ(combined.entries.size(), 3u) << stem;
+    ASSERT_EQ(combined.entries.size(), stem == std::string("qkl_fe2ig") ? 4u : 3u) << stem;
     const addons::Entry* logos =
         addons::FindEntry(combined, addons::PictureLibraryName("teamlogos"));
     ASSERT_NE(logos, nullptr);
@@ -166,11 +169,80 @@ TEST_F(BaseAdditions, NothingIsWrittenWhenSomethingIsMissingOrDamaged) {
   }
 }
 
-TEST_F(BaseAdditions, Vosk13DataIsRefusedBeforeAnyWrite) {
+// With the VOSK 13 disc's archives: the stadiums in qkl_fe2ig's overlay, the
+// stadium-select pictures in both, stadiums.txt and plainfield.xpr; a later
+// build without them leaves overlays of the teamlogos libraries alone.
+TEST_F(BaseAdditions, WithVosk13DataTheStadiumsAndThePlainField) {
   testkit::WriteInstalledGame(game());
-  const addons::Archive fe2ig(addons::OpenFile(game() / "game" / "qkl_fe2ig.AST"));
-  EXPECT_NE(FailureText([&] { addons::MakeAdditions(&fe2ig, &fe2ig); }), "");
-  EXPECT_FALSE(fs::exists(dir()));
+  const addons::Archive f13(addons::BytesSource(testkit::Vosk13Fe2igArchive()));
+  const addons::Archive p13(addons::BytesSource(testkit::Vosk13BootArchive()));
+  ASSERT_EQ(FailureText([&] { addons::MakeAdditions(&f13, &p13); }), "");
+  CheckPreviews();
+  std::vector<addons::StadiumPicture> pictures;
+  EXPECT_EQ(ReadWholeFile(dir() / "stadiums.txt"), addons::MakeStadiumTable(p13, f13, pictures));
+  EXPECT_EQ(ReadWholeFile(dir() / "plainfield.xpr"), testkit::GrassTexture("HSMWMD"));
+  EXPECT_EQ(ReadWholeFile(dir() / "logos12.bin").substr(0, 4), "LG12");
+
+  const addons::Archive fe2ig(addons::BytesSource(Combined(Read("qkl_fe2ig", ".AST"), Read("qkl_fe2ig", ".add"))));
+  // The installed four, 30 packages; the libraries replace their entries.
+  EXPECT_EQ(fe2ig.entries.size(), 4u + 30);
+  const auto found = fe2ig.keys.find(addons::KeyOf("FAUNEWSTADIUM_BIG"));
+  ASSERT_NE(found, fe2ig.keys.end());
+  const addons::Entry& fau = fe2ig.entries[found->second];
+  EXPECT_EQ(fau.name, "FAUNEWSTADIUM_BIG");
+  const addons::Archive package = fe2ig.Part(fau.offset, fau.stored_size);
+  const addons::Entry* crowd = addons::FindEntry(package, "FAUNEW");
+  ASSERT_NE(crowd, nullptr);
+  const std::string rsf = addons::UnpackEntry(package, *crowd);
+  const size_t chunk = rsf.find("CRWD");
+  ASSERT_NE(chunk, std::string::npos);
+  EXPECT_EQ(addons::ReadBigEndian(rsf, chunk + 4), 0x30000u);
+  const auto lighting = fe2ig.keys.find(testkit::kTestStadiumLibraryKey);
+  ASSERT_NE(lighting, fe2ig.keys.end());
+  const addons::Entry& stadiums = fe2ig.entries[lighting->second];
+  const addons::Archive library = fe2ig.Part(stadiums.offset, stadiums.stored_size);
+  EXPECT_NE(addons::FindEntry(library, "UTSAXX_dome"), nullptr);
+  EXPECT_NE(addons::FindEntry(library, "NTXNEW_overcastSnow"), nullptr);
+  EXPECT_NE(addons::FindEntry(library, "HSSTAD_clear"), nullptr);
+  for (const char* stem : {"qkl_fe2ig", "qkl_interface"}) {
+    const addons::Archive combined(addons::BytesSource(Combined(Read(stem, ".AST"), Read(stem, ".add"))));
+    const addons::Entry* select = addons::FindEntry(combined, addons::PictureLibraryName("stadiumselect"));
+    ASSERT_NE(select, nullptr);
+    const addons::Archive lib = combined.Part(select->offset, select->stored_size);
+    ASSERT_EQ(lib.entries.size(), 3u + 13) << stem;
+    std::set<uint32_t> ids;
+    for (const addons::Entry& e : lib.entries) ids.insert(addons::PictureId(e));
+    EXPECT_TRUE(ids.count(271) && ids.count(272)) << stem;
+  }
+
+  ASSERT_EQ(FailureText([] { addons::MakeAdditions(); }), "");
+  CheckPreviews();
+  const addons::Archive plain(addons::BytesSource(Combined(Read("qkl_fe2ig", ".AST"), Read("qkl_fe2ig", ".add"))));
+  EXPECT_EQ(plain.entries.size(), 4u);
+  EXPECT_EQ(plain.keys.count(addons::KeyOf("FAUNEWSTADIUM_BIG")), 0u);
+  const addons::Entry* select = addons::FindEntry(plain, addons::PictureLibraryName("stadiumselect"));
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(plain.Part(select->offset, select->stored_size).entries.size(), 3u);
+}
+
+// Every input is read before the first write: a missing package or grass
+// texture writes nothing.
+TEST_F(BaseAdditions, Vosk13FailuresWriteNothing) {
+  testkit::Vosk13Plan no_ntexas;
+  no_ntexas.left_out = {"NTEXAS_field_big"};
+  testkit::Vosk13Plan no_grass;
+  no_grass.grass = false;
+  const std::pair<testkit::Vosk13Plan, const char*> cases[] = {
+      {no_ntexas, "a file is missing: NTEXAS_field_big"},
+      {no_grass, "a file is missing: HSMWMDFIELD_GRASS"},
+  };
+  testkit::WriteInstalledGame(game());
+  for (const auto& [plan, message] : cases) {
+    const addons::Archive f13(addons::BytesSource(testkit::Vosk13Fe2igArchive(plan)));
+    const addons::Archive p13(addons::BytesSource(testkit::Vosk13BootArchive()));
+    EXPECT_EQ(FailureText([&] { addons::MakeAdditions(&f13, &p13); }), message);
+    EXPECT_FALSE(fs::exists(dir())) << message;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "launcher/addons/ps2_logos/terf_logos.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/addons_discs.h"
+#include "tests/support/installed_game.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -119,14 +120,16 @@ TEST_F(UseDisc, Vosk13ThroughTheBaseBuilders) {
   std::vector<std::string> seen;
   addons::TheBuilders().make_additions = [&](const addons::Archive* fe2ig, const addons::Archive* boot) {
     ASSERT_TRUE(fe2ig && boot);
-    seen.push_back(addons::UnpackEntry(*fe2ig, *addons::FindEntry(*fe2ig, testkit::kVosk13Fe2igEntry)));
-    seen.push_back(addons::UnpackEntry(*boot, *addons::FindEntry(*boot, testkit::kVosk13BootEntry)));
+    const addons::Entry* package = addons::FindEntry(*fe2ig, "HSMWMD_field_big");
+    ASSERT_NE(package, nullptr);
+    seen.push_back(addons::ReadRange(fe2ig->source, package->offset, package->stored_size));
+    seen.push_back(boot->source.length == testkit::Vosk13BootArchive().size() ? "boot" : "");
   };
   addons::UseDisc(Vosk13("vosk13.iso"), true);
   EXPECT_EQ(status.lines(), (Lines{"1 0.1", "1 0.3", "1 1.0"}));
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].size(), 20000u);
-  EXPECT_EQ(seen[1].size(), 3000u);
+  EXPECT_EQ(addons::Archive(addons::BytesSource(seen[0])).entries.size(), 4u);
+  EXPECT_EQ(seen[1], "boot");
   EXPECT_TRUE(made(1));
 
   // A failing build: the status at 0 with the builder's text, made unchanged.
@@ -248,11 +251,24 @@ TEST_F(UseDisc, EveryFailureBecomesASentence) {
   }
 }
 
-// Until the base builders are in the tree, the VOSK 13 disc says so.
-TEST_F(UseDisc, TheStandInBaseBuildersSaySo) {
+// The VOSK 13 disc goes to the launcher's own base build: with the
+// installed game it makes the stadiums and the plain field.
+TEST_F(UseDisc, TheVosk13DiscGoesToTheBaseBuild) {
   StatusLog status;
   addons::UseDisc(Vosk13("vosk13.iso"), true);
-  EXPECT_EQ(status.lines().back(), "1 0.0 Couldn't use it: this launcher can't make them yet.");
+  EXPECT_EQ(status.lines(), (Lines{"1 0.1", "1 0.3", "1 0.0 Couldn't use it: a file can't be read: qkl_fe2ig.AST."}));
+  EXPECT_FALSE(made(1));
+
+  testkit::WriteInstalledGame(game());
+  status.clear();
+  addons::UseDisc(Vosk13("vosk13.iso"), true);
+  EXPECT_EQ(status.lines(), (Lines{"1 0.1", "1 0.3", "1 1.0"}));
+  EXPECT_TRUE(made(1));
+  EXPECT_EQ(ReadWholeFile(dir() / "plainfield.xpr"), testkit::GrassTexture("HSMWMD"));
+  EXPECT_EQ(ReadWholeFile(dir() / "stadiums.txt").rfind("stadium ", 0), 0u);
+  for (const char* name : {"qkl_fe2ig.add", "qkl_interface.add", "previews.txt", "logos12.bin"}) {
+    EXPECT_TRUE(fs::exists(dir() / name)) << name;
+  }
 }
 
 }  // namespace

@@ -57,11 +57,8 @@ NewEntry MakePictureLibrary(const Archive& outer, const std::string& short_name,
   std::map<std::string, size_t> position;
   list.reserve(library.entries.size() + pictures.size());
   for (const Entry& kept : library.entries) {
-    NewEntry entry;
-    static_cast<Entry&>(entry) = kept;
-    entry.payload = ReadRange(library.source, kept.offset, kept.stored_size);
     position[kept.key] = list.size();
-    list.push_back(std::move(entry));
+    list.push_back(CopyStored(library, kept));
   }
   for (const StadiumPicture& picture : pictures) {
     NewEntry entry = PictureEntry(templ, suffix, picture, placeholders.count(picture.id) != 0);
