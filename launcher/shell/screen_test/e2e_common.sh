@@ -63,3 +63,26 @@ autoplay_launcher() {
   [ -s "$work/record.txt" ] || fail "the game was never started"
   sleep 1
 }
+# Starts a test relay with the fixture script $1 for the rest of the script:
+# its address in $relay; it is stopped when the script ends. (The port file
+# lies outside $work, which fail removes.)
+start_test_relay() {
+  test_relay_fixture=$1
+  test_relay_port_file=$(mktemp -u "${TMPDIR:-/tmp}/gv_relay.XXXXXX")
+  bash "$test_relay_fixture" start "$test_relay_port_file" || fail "the test relay didn't start"
+  relay="http://127.0.0.1:$(head -1 "$test_relay_port_file")"
+  trap 'bash "$test_relay_fixture" stop "$test_relay_port_file"; rm -f "$test_relay_port_file.log"' EXIT
+}
+# relay_call PATH [BODY]: a GET, or with a body a POST, to $relay; the answer
+# body (of an error status too) on stdout.
+relay_call() {
+  python3 - "$relay$1" "${2-}" "$#" <<'PY'
+import sys, urllib.error, urllib.request
+url, body, argc = sys.argv[1], sys.argv[2], int(sys.argv[3])
+try:
+    answer = urllib.request.urlopen(url, data=body.encode() if argc > 1 else None, timeout=10).read()
+except urllib.error.HTTPError as e:
+    answer = e.read()
+sys.stdout.write(answer.decode("utf-8", "replace"))
+PY
+}
