@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include "launcher/shell/ui/addons_screen.h"
 #include "launcher/shell/ui/report_screen.h"
+#include "launcher/shell/ui/reviews_screen.h"
 #include "launcher/shell/ui/screen_style.h"
 #include "launcher/shell/ui/settings_screen.h"
 
@@ -108,13 +110,12 @@ void DrawLauncherPopups(LauncherState& state, const HeaderServices& services) {
   WhatsNew(state);
   TakeRequest(state.settings_request, kSettingsPopup);
   if (TakeRequest(state.addons_request, kAddonsPopup)) services.rescan_addons();
-  // The Addons screen draws here.
+  DrawAddonsScreen(state);
   TakeRequest(state.report_request, kReportPopup);
   CrashQuestion(state, services);
   TakeRequest(state.account_request, kAccountPopup);
   // The account screen and the cloud-save questions draw here.
   DrawSettingsScreen(state, services);
   DrawReportScreen(state, services);
-  // The reviews refresh and the reviews screen follow.
-  TakeRequest(state.reviews_request, kReviewsPopup);
+  DrawReviewsScreen(state);  // its refresh, its request and the popup
 }
