@@ -11,10 +11,7 @@ winrun=$1 launcher=$2 tool=$3 fixture=$4
 start_test_relay "$fixture"
 
 # The account exists before the launcher starts, so the hook signs in.
-key=$(relay_call /_test/pbkdf2 "$(printf 'email: kai@example.com\npassword: Secret1!\n')")
-[ ${#key} = 64 ] || fail "no password key from the relay: $key"
-relay_call /account/signup "$(printf 'email: kai@example.com\nusername: kaidoe\nkey: %s\n' "$key")" |
-  grep -q '^token: ' || fail "the relay didn't make the account"
+make_relay_account kai@example.com kaidoe 'Secret1!'
 
 install_launcher
 text='Worth every minute: the line play is great.'

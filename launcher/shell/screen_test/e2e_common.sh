@@ -86,3 +86,13 @@ except urllib.error.HTTPError as e:
 sys.stdout.write(answer.decode("utf-8", "replace"))
 PY
 }
+# make_relay_account EMAIL USERNAME PASSWORD: an account on the test relay,
+# made the way the launcher signs up (the password key from the relay's own
+# independent implementation).
+make_relay_account() {
+  local key
+  key=$(relay_call /_test/pbkdf2 "$(printf 'email: %s\npassword: %s\n' "$1" "$3")")
+  [ ${#key} = 64 ] || fail "no password key from the relay: $key"
+  relay_call /account/signup "$(printf 'email: %s\nusername: %s\nkey: %s\n' "$1" "$2" "$key")" |
+    grep -q '^token: ' || fail "the relay didn't make the account $1"
+}

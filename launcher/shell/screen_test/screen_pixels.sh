@@ -21,3 +21,20 @@ near() {  # "r g b" R G B TOLERANCE
 count() { convert "$1" -crop "$2" +repage -fuzz 7% -fill white -opaque "$3" -fill black +opaque white \
           -format '%[fx:int(mean.r*w*h+0.5)]' info:; }
 box() { convert "$1" -crop "$2" +repage -fuzz 7% -fill white -opaque "$3" -fill black +opaque white -format '%@' info:; }
+# A modal WIDTH_UNITS wide is shown in the middle: PopupBg inside, the
+# dimmed launcher outside (needs measure, and the launcher as $pid).
+modal_shown() {  # SHOT WIDTH_UNITS
+  local inside outside
+  inside=$(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 )))
+  outside=$(rgb "$1" 20 $(( H / 2 )))
+  near "$inside" 23 26 31 8 && near "$outside" 78 78 78 22
+}
+wait_modal() {  # SHOT WIDTH_UNITS
+  for _ in $(seq 60); do
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
+    shoot "$1"
+    modal_shown "$1" "$2" && return 0
+  done
+  fail "no modal of $2 units in $1 (inside $(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 ))), outside $(rgb "$1" 20 $(( H / 2 ))))"
+}

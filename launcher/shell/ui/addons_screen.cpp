@@ -118,7 +118,10 @@ const AddonsServices& RealAddonsServices() {
 }
 
 void DrawAddonsScreen(LauncherState& state, const AddonsReadouts& r, const AddonsServices& services) {
-  if (!screen::BeginScreenPopup(kAddonsPopup, 860, 640)) return;
+  // "Close" ends 12 units above the bottom, inside the window's padding:
+  // without these flags the popup would scroll by those few pixels.
+  const ImGuiWindowFlags still = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  if (!screen::BeginScreenPopup(kAddonsPopup, 860, 640, still)) return;
   if (state.addons_select_discs < 0) state.addons_select_discs = EnvText("LAUNCHER_ADDONS_TAB").has_value() ? 1 : 0;
   const bool running = state.process != nullptr;
   const bool needs_game_a = state.games[0].needs_iso;

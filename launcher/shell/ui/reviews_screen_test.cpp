@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "launcher/shell/ui/small_popups.h"
-#include "launcher/shell/ui/test_support/headless_ui.h"
+#include "launcher/shell/ui/test_support/screen_alone.h"
 
 namespace {
 
@@ -29,23 +28,10 @@ Review MakeReview(int number, const std::string& username, int stars, bool owner
   return r;
 }
 
-// The reviews screen alone inside "##launcher", drawn from scripted copies
-// with scripted calls.
+// The reviews screen drawn from scripted copies with scripted calls.
 class ReviewsScreen : public ::testing::Test {
  protected:
   ReviewsScreen() {
-    state_.games = MakeGameEntries();
-    ui_ = std::make_unique<HeadlessUi>(state_, 1280, 800);
-    ui_->SetFrame([this] {
-      ImGui::GetStyle().FontScaleMain = 1.0f;
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-      ImGui::Begin("##launcher", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoDecoration);
-      ImGui::PushFont(state_.ui_font, 22.0f);
-      DrawReviewsScreen(state_, readouts_, calls_);
-      ImGui::PopFont();
-      ImGui::End();
-    });
     calls_.fetch = [this] { ++fetches_; };
     calls_.publish = [this](const std::string& game_id, int stars, const std::string& text) {
       published_.push_back({game_id, stars, text});
@@ -100,8 +86,9 @@ class ReviewsScreen : public ::testing::Test {
     return item && item->disabled;
   }
 
-  LauncherState state_;
-  std::unique_ptr<HeadlessUi> ui_;
+  ScreenAlone screen_{[this](LauncherState& state) { DrawReviewsScreen(state, readouts_, calls_); }};
+  LauncherState& state_ = screen_.state;
+  HeadlessUi* ui_ = &screen_.ui();
   ReviewsReadouts readouts_;
   ReviewsServices calls_;
   int fetches_ = 0;
