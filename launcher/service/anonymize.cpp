@@ -99,3 +99,10 @@ std::string Anonymize(const std::string& text, const std::filesystem::path& game
   }
   return out;
 }
+
+void CutToCharacterBoundary(std::string& text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return;
+  size_t cut = max_bytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+}

@@ -12,3 +12,7 @@ std::string Anonymize(const std::string& text, const std::filesystem::path& game
 // Replaces every occurrence of needle, ignoring the case of A to Z; never
 // looks inside a replacement just written.
 void ReplaceIgnoringCase(std::string& text, const std::string& needle, const std::string& replacement);
+// Cuts text to at most max_bytes without splitting a UTF-8 character (a cut
+// that would fall inside one ends before its lead byte). Anonymise first, so
+// that no cut leaves the start of a folder or a name behind.
+void CutToCharacterBoundary(std::string& text, size_t max_bytes);

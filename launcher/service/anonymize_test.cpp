@@ -57,3 +57,31 @@ TEST(ReplaceIgnoringCase, Cases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CutToCharacterBoundary, NeverSplitsACharacter) {
+  struct Case {
+    std::string text;
+    size_t max;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"short", 10, "short"},
+      {"exactly", 7, "exactly"},
+      {"abcdef", 3, "abc"},
+      {"ab\xc3\xa9z", 3, "ab"},               // inside a two-byte character
+      {"ab\xc3\xa9z", 4, "ab\xc3\xa9"},        // just after it
+      {"a\xe2\x82\xac\xe2\x82\xac", 3, "a"},    // inside a three-byte character
+      {"a\xe2\x82\xac\xe2\x82\xac", 4, "a\xe2\x82\xac"},
+      {"\xf0\x9f\x98\x80x", 2, ""},             // inside a four-byte character at the start
+      {"abc", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    CutToCharacterBoundary(text, c.max);
+    EXPECT_EQ(text, c.kept) << c.text << " at " << c.max;
+  }
+}
+
+}  // namespace

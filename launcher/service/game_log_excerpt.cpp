@@ -26,9 +26,7 @@ bool DescribesGraphics(const std::string& line) {
 void CutLongLine(std::string& line, const std::filesystem::path& game_folder) {
   line = Anonymize(line, game_folder);
   if (line.size() <= kMaxLineBytes) return;
-  size_t cut = kMaxLineBytes;
-  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-  line.resize(cut);
+  CutToCharacterBoundary(line, kMaxLineBytes);
   line += " ...";
 }
 

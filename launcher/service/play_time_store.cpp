@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -28,7 +30,7 @@ void LoadPlayTime() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    g_seconds[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    g_seconds[line.substr(0, eq)] = PlayTimeSeconds(line.c_str() + eq + 1);
   }
 }
 
@@ -40,13 +42,35 @@ void SavePlayTime() {
   side += L".new";
   std::ofstream out(side, std::ios::trunc);
   for (const auto& [id, seconds] : g_seconds) {
-    out << id << '=' << static_cast<uint64_t>(seconds > 0 ? seconds : 0) << '\n';
+    out << id << '=' << WrittenSeconds(seconds) << '\n';
   }
   out.close();
   if (!out.fail()) MoveFileExW(side.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 }  // namespace
+
+// A value that isn't a finite number of seconds (1e999, nan) or is negative
+// counts as nothing played: such a value would otherwise turn into an
+// undefined integer wherever minutes or the file's whole seconds are made.
+double PlayTimeSeconds(const char* value) {
+  const double seconds = std::atof(value);
+  return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+int WholeMinutes(double seconds) {
+  if (!(seconds > 0)) return 0;
+  const double minutes = seconds / 60.0;
+  if (minutes >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  return static_cast<int>(minutes);
+}
+
+uint64_t WrittenSeconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  // 2^64 is the first double past the range; every double below it fits.
+  if (seconds >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
+  return static_cast<uint64_t>(seconds);
+}
 
 std::filesystem::path PlayTimeFilePath() { return DataFolder() / L"playtime.txt"; }
 
@@ -61,5 +85,5 @@ void AddPlayTime(const std::string& game_id, double seconds) {
 int PlayMinutes(const std::string& game_id) {
   std::lock_guard<std::mutex> lock(g_mutex);
   LoadPlayTime();
-  return static_cast<int>(g_seconds[game_id] / 60.0);
+  return WholeMinutes(g_seconds[game_id]);
 }

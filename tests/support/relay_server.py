@@ -14,6 +14,12 @@ scripts other answers for them with faults. On the cloud paths: "GET /cloud" lis
 puts (201; 409 when X-Base isn't the current hash, or "-" for none; 413 over
 8 MiB; 507 past the quota), gets (200, 404) and deletes (200 leaving a
 deletion mark; 409 as for puts) the save named by X-Save, the body as sent.
+Reviews: POST /review keeps the signed-in account's review of a game (201;
+401 for an unknown token; 400 without a game, 1 to 5 stars or a text) in
+place of its earlier one; POST /review/remove takes a review away by number
+(200; 401; 404 when there is none; 403 unless the account wrote it or is an
+owner); GET /reviews?game=ID lists them. /_test/reviews_answer scripts the
+list answer of one game (status and body_hex) until a reset.
 """
 import argparse
 import hashlib
@@ -56,6 +62,9 @@ class RelayState:
         self.faults = []  # dict(path, method, count, kind, status, body, ms, size)
         self.cloud = {}  # e-mail -> {key: dict(data, hash, time)}; hash "-": deleted
         self.quota = None  # bytes of stored save data per account, None: no limit
+        self.reviews = {}  # game -> [dict(number, email, stars, minutes, text)]
+        self.review_number = 0
+        self.review_answers = {}  # game -> (status, body): scripted list answers
 
     def take_fault(self, method, path):
         for fault in self.faults:
@@ -211,6 +220,12 @@ class Handler(BaseHTTPRequestHandler):
                 self.answer(200, b"bye\n")
             elif path == "/cloud" or path == "/cloud/save":
                 self.cloud_path(state, path, body)
+            elif path == "/reviews" and self.command == "GET":
+                self.review_list(state, parse_qs(url.query).get("game", [""])[0])
+            elif path == "/review" and self.command == "POST":
+                self.review_publish(state, f, body)
+            elif path == "/review/remove" and self.command == "POST":
+                self.review_remove(state, f)
             else:
                 self.answer(404, b"no such path")
 
@@ -263,6 +278,53 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(201, b"stored\n")
         else:
             self.answer(405, b"no such method")
+
+    # The review paths: a text of "name: value" lines, the token among them.
+    def review_list(self, state, game):
+        if game in state.review_answers:
+            self.answer(*state.review_answers[game])
+            return
+        reviews = state.reviews.get(game, [])
+        average = sum(r["stars"] for r in reviews) / len(reviews) if reviews else 0.0
+        lines = ["reviews %d %.2f\n" % (len(reviews), average)]
+        for r in reviews:
+            account = state.accounts.get(r["email"], {"username": "gone", "role": "player"})
+            lines.append("review %d Player %d %d %s %s\n" % (r["stars"], r["minutes"], r["number"],
+                                                             account["role"], account["username"]))
+            lines.extend("> %s\n" % line for line in r["text"].split("\n"))
+        self.answer(200, "".join(lines).encode("utf-8", "surrogateescape"))
+
+    def review_publish(self, state, f, body):
+        email = state.tokens.get(f.get("token", ""))
+        if email is None:
+            self.answer(401, b"signed out")
+            return
+        text = body.partition(b"\n\n")[2].decode("utf-8", "surrogateescape")
+        game, stars, minutes = f.get("game", ""), f.get("stars", ""), f.get("minutes", "0")
+        if not game or stars not in ("1", "2", "3", "4", "5") or not text or not minutes.isdigit():
+            self.answer(400, b"game, 1 to 5 stars and a text are needed")
+            return
+        reviews = [r for r in state.reviews.get(game, []) if r["email"] != email]
+        state.review_number += 1
+        reviews.append({"number": state.review_number, "email": email, "stars": int(stars),
+                        "minutes": int(minutes), "text": text})
+        state.reviews[game] = reviews
+        self.answer(201, b"published\n")
+
+    def review_remove(self, state, f):
+        email = state.tokens.get(f.get("token", ""))
+        if email is None:
+            self.answer(401, b"signed out")
+            return
+        reviews = state.reviews.get(f.get("game", ""), [])
+        found = [r for r in reviews if str(r["number"]) == f.get("number", "")]
+        if not found:
+            self.answer(404, b"no such review")
+        elif found[0]["email"] != email and state.accounts[email]["role"] != "owner":
+            self.answer(403, b"not yours")
+        else:
+            reviews.remove(found[0])
+            self.answer(200, b"removed\n")
 
     def signup(self, state, f):
         email, username, key = f.get("email", ""), f.get("username", ""), f.get("key", "")
@@ -317,6 +379,10 @@ class Handler(BaseHTTPRequestHandler):
                                      "count": int(f.get("count", "1")), "kind": f.get("kind", "status"),
                                      "status": int(f.get("status", "500")), "body": body_bytes,
                                      "ms": int(f.get("ms", "0")), "size": int(f.get("size", "0"))})
+                self.answer(200, b"ok\n")
+            elif name == "reviews_answer":  # the list answer of one game, until a reset
+                state.review_answers[f.get("game", "")] = (int(f.get("status", "200")),
+                                                           bytes.fromhex(f.get("body_hex", "")))
                 self.answer(200, b"ok\n")
             elif name == "quota":
                 state.quota = int(f["bytes"]) if f.get("bytes") else None

@@ -311,6 +311,20 @@ void ShaderBlobs(const fs::path& folder) {
   }
 }
 
+// Reviews answers: a full list, an empty one and a refused header.
+void ReviewAnswers(const fs::path& folder) {
+  const std::string answers[] = {
+      "reviews 3 3.5\n> early\nreview 4 Veteran 125 17 owner Zdena Novak\n> one\n> two\n"
+      "review 0 Rookie 5 18 player zero\n> moved\nreview 5 Rookie 61 22 player kai\nother\n",
+      "reviews 0 0\n",
+      "Reviews 1 4\nreview 4 Player 60 1 player kai\n",
+  };
+  int n = 0;
+  for (const std::string& answer : answers) {
+    Put(folder, "review_answer_fuzz", "answer_" + std::to_string(n++), Bytes(answer.begin(), answer.end()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,5 +342,6 @@ int main(int argc, char** argv) {
   Pm4Streams(folder);
   Pictures(folder);
   Fonts(folder);
+  ReviewAnswers(folder);
   return 0;
 }

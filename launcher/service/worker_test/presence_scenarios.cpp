@@ -13,22 +13,13 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 class Presence : public ::testing::Test {
  protected:
   void SetUp() override { SCENARIO_NEEDS_RELAY(relay_); }
   // The next heartbeat's answer.
   void Answer(int status, const std::string& body) const {
-    relay_.Fault("/online", "status", "status: " + std::to_string(status) + "\nbody_hex: " + Hex(body) + "\n");
+    relay_.Fault("/online", "status",
+                 "status: " + std::to_string(status) + "\nbody_hex: " + scenario::Hex(body) + "\n");
   }
 
   scenario::Relay relay_;

@@ -11,6 +11,16 @@ std::string RelayName() {
   return name ? name : "";
 }
 
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
 int Relay::Count(const std::string& path) const {
   return std::atoi(Control("GET", "/_test/count?path=" + path).c_str());
 }

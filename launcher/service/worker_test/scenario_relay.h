@@ -9,6 +9,8 @@ namespace scenario {
 
 // The relay's name, or "" when the program runs outside its CTest entry.
 std::string RelayName();
+// Bytes as lower-case hex digits (the relay's body_hex fields).
+std::string Hex(const std::string& bytes);
 
 class Relay : public testrelay::TestRelay {
  public:

@@ -63,23 +63,38 @@ autoplay_launcher() {
   [ -s "$work/record.txt" ] || fail "the game was never started"
   sleep 1
 }
-# Starts a test relay through relay_fixture.sh ($1) for the rest of the
-# script, which stops it on exit: $relay is its address; relay_get PATH and
-# relay_post PATH BODY print the answer's body. The port file lies outside
-# $work, which fail removes.
+# Starts a test relay with the fixture script $1 for the rest of the script:
+# its address in $relay; it is stopped when the script ends. (The port file
+# lies outside $work, which fail removes.)
 start_test_relay() {
-  relay_port_file=$(mktemp -u "${TMPDIR:-/tmp}/gv_relay.XXXXXX")
-  relay_fixture=$1
-  bash "$relay_fixture" start "$relay_port_file" || fail "the test relay didn't start"
-  relay="http://127.0.0.1:$(head -1 "$relay_port_file")"
-  trap 'bash "$relay_fixture" stop "$relay_port_file"; rm -f "$relay_port_file.log"' EXIT
+  test_relay_fixture=$1
+  test_relay_port_file=$(mktemp -u "${TMPDIR:-/tmp}/gv_relay.XXXXXX")
+  bash "$test_relay_fixture" start "$test_relay_port_file" || fail "the test relay didn't start"
+  relay="http://127.0.0.1:$(head -1 "$test_relay_port_file")"
+  trap 'bash "$test_relay_fixture" stop "$test_relay_port_file"; rm -f "$test_relay_port_file.log"' EXIT
 }
-relay_get() {
-  python3 -c 'import sys,urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' \
-    "$relay$1"
+# relay_call PATH [BODY]: a GET, or with a body a POST, to $relay; the answer
+# body (of an error status too) on stdout.
+relay_call() {
+  python3 - "$relay$1" "${2-}" "$#" <<'PY'
+import sys, urllib.error, urllib.request
+url, body, argc = sys.argv[1], sys.argv[2], int(sys.argv[3])
+try:
+    answer = urllib.request.urlopen(url, data=body.encode() if argc > 1 else None, timeout=30).read()
+except urllib.error.HTTPError as e:
+    answer = e.read()
+sys.stdout.write(answer.decode("utf-8", "replace"))
+PY
 }
-relay_post() {
-  python3 -c 'import sys,urllib.request
-sys.stdout.write(urllib.request.urlopen(sys.argv[1], data=sys.argv[2].encode(), timeout=30).read().decode())' \
-    "$relay$1" "$2"
+relay_get() { relay_call "$1"; }
+relay_post() { relay_call "$1" "$2"; }
+# make_relay_account EMAIL USERNAME PASSWORD: an account on the test relay,
+# made the way the launcher signs up (the password key from the relay's own
+# independent implementation).
+make_relay_account() {
+  local key
+  key=$(relay_call /_test/pbkdf2 "$(printf 'email: %s\npassword: %s\n' "$1" "$3")")
+  [ ${#key} = 64 ] || fail "no password key from the relay: $key"
+  relay_call /account/signup "$(printf 'email: %s\nusername: %s\nkey: %s\n' "$1" "$2" "$key")" |
+    grep -q '^token: ' || fail "the relay didn't make the account $1"
 }

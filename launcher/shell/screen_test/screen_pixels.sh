@@ -21,8 +21,8 @@ near() {  # "r g b" R G B TOLERANCE
 count() { convert "$1" -crop "$2" +repage -fuzz 7% -fill white -opaque "$3" -fill black +opaque white \
           -format '%[fx:int(mean.r*w*h+0.5)]' info:; }
 box() { convert "$1" -crop "$2" +repage -fuzz 7% -fill white -opaque "$3" -fill black +opaque white -format '%@' info:; }
-# A modal of width x height units is shown: PopupBg inside, the dimmed
-# launcher outside.
+# A modal WIDTH_UNITS wide is shown in the middle: PopupBg inside, the
+# dimmed launcher outside (needs measure, and the launcher as $pid).
 modal_shown() {  # SHOT WIDTH_UNITS
   local inside outside
   inside=$(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 )))

@@ -34,6 +34,16 @@ struct LauncherState {
   int pending_reports = 0;
   uint64_t pending_count_tick = 0;      // SDL ticks of the last refresh of pending_reports
   uint64_t reviews_fetch_tick = 0;
+  // The reviews screen: the game shown, the game tab to select in the next
+  // frame (-1: none), the stars chosen in the review form (0: none) and the
+  // review whose "Remove" was pressed once (its number; 0: none).
+  int review_game = 0;
+  int review_forced_tab = -1;
+  int review_stars = 0;
+  int review_armed = 0;
+  // LAUNCHER_ADDONS_TAB at the Addons screen's first drawing: -1 not read
+  // yet, 1 select "Discs" once, 0 leave the tabs to the user.
+  int addons_select_discs = -1;
   bool ask_crash_reports = false;       // "Crash reports" is asked until answered
 
   // Screen requests: a button or the start-up hook sets one; the frame opens

@@ -3,8 +3,10 @@
 #include <imgui.h>
 
 #include "launcher/shell/ui/account_screen.h"
+#include "launcher/shell/ui/addons_screen.h"
 #include "launcher/shell/ui/cloud_screens.h"
 #include "launcher/shell/ui/report_screen.h"
+#include "launcher/shell/ui/reviews_screen.h"
 #include "launcher/shell/ui/screen_style.h"
 #include "launcher/shell/ui/settings_screen.h"
 
@@ -110,7 +112,7 @@ void DrawLauncherPopups(LauncherState& state, const HeaderServices& services) {
   WhatsNew(state);
   TakeRequest(state.settings_request, kSettingsPopup);
   if (TakeRequest(state.addons_request, kAddonsPopup)) services.rescan_addons();
-  // The Addons screen draws here.
+  DrawAddonsScreen(state);
   TakeRequest(state.report_request, kReportPopup);
   CrashQuestion(state, services);
   OpenAccountScreen(state);
@@ -118,6 +120,5 @@ void DrawLauncherPopups(LauncherState& state, const HeaderServices& services) {
   DrawCloudScreens(state);
   DrawSettingsScreen(state, services);
   DrawReportScreen(state, services);
-  // The reviews refresh and the reviews screen follow.
-  TakeRequest(state.reviews_request, kReviewsPopup);
+  DrawReviewsScreen(state);  // its refresh, its request and the popup
 }

@@ -9,16 +9,20 @@ constexpr ImU32 kEmpty = 0xFF5A524B;
 constexpr ImU32 kFilled = 0xFF32C8FF;
 
 void StarPolygon(ImDrawList* draw, ImVec2 centre, float size, ImU32 colour) {
+  DrawStarPolygon(draw, centre, 0.52f * size, 0.21f * size, colour);
+}
+
+}  // namespace
+
+void DrawStarPolygon(ImDrawList* draw, ImVec2 centre, float outer, float inner, ImU32 colour) {
   ImVec2 points[10];
   for (int k = 0; k < 10; ++k) {
-    const float radius = (k % 2 == 0 ? 0.52f : 0.21f) * size;
+    const float radius = k % 2 == 0 ? outer : inner;
     const float angle = static_cast<float>(k) * 0.6283185f;  // 36 degrees clockwise from the top
     points[k] = ImVec2(centre.x + radius * std::sin(angle), centre.y - radius * std::cos(angle));
   }
   draw->AddConcavePolyFilled(points, 10, colour);
 }
-
-}  // namespace
 
 void DrawStars(ImDrawList* draw, ImVec2 top_left, float size, double value) {
   for (int i = 0; i < 5; ++i) {

@@ -88,9 +88,26 @@ const RecordedItem* HeadlessUi::Find(const std::string& label) const {
   return nullptr;
 }
 
+const RecordedItem* HeadlessUi::FindTab(const std::string& name) const {
+  ImGui::SetCurrentContext(context_);
+  ImGuiContext& g = *GImGui;
+  for (int i = 0; i < g.TabBars.GetMapSize(); ++i) {
+    ImGuiTabBar* bar = g.TabBars.TryGetMapData(i);
+    if (!bar) continue;
+    for (ImGuiTabItem& tab : bar->Tabs) {
+      if (name != ImGui::TabBarGetTabName(bar, &tab)) continue;
+      for (const RecordedItem& item : items_) {
+        if (item.id == tab.ID) return &item;
+      }
+    }
+  }
+  return nullptr;
+}
+
 bool HeadlessUi::Hover(const std::string& label) {
   ImGui::SetCurrentContext(context_);
   const RecordedItem* item = Find(label);
+  if (!item) item = FindTab(label);
   if (!item) return false;
   const ImVec2 centre = item->rect.GetCenter();
   ImGui::GetIO().AddMousePosEvent(centre.x, centre.y);

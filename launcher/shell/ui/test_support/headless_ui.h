@@ -38,6 +38,8 @@ class HeadlessUi : public ItemHookSink {
   // The last frame's item whose label, or whose visible part (before "##"),
   // is the text; null when none.
   const RecordedItem* Find(const std::string& label) const;
+  // The last frame's tab of that name (tabs carry no label of their own).
+  const RecordedItem* FindTab(const std::string& name) const;
   // Every text the last frame drew through Dear ImGui's text items.
   const std::string& Text() const { return text_; }
   bool Shows(const std::string& text) const { return text_.find(text) != std::string::npos; }
