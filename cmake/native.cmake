@@ -162,7 +162,9 @@ endfunction()
 set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc launcher/shell/sha256
     launcher/shell/build/kit_header_test.cpp launcher/shell/build/kit_member_name_test.cpp
     launcher/shell/build/file_name_rule_test.cpp launcher/shell/build/build_run_output_test.cpp
-    gpu/shaders/texture_layout_test.cpp)
+    gpu/shaders/texture_layout_test.cpp services/fs/archive_additions_format_test.cpp
+    services/fs/preview_stream_test.cpp services/fs/addition_load_test.cpp
+    services/fs/host_file_test.cpp)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
