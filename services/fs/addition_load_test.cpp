@@ -23,9 +23,9 @@ using fstest::Pattern;
 constexpr uint64_t kBase = 3000;
 constexpr uint64_t kAligned = 4096;
 
-std::vector<uint8_t> AdditionBytes(const testkit::AdditionSpec& spec) {
+std::vector<uint8_t> AdditionBytes(const testkit::AdditionSpec& plan) {
   const fs::path file = fs::temp_directory_path() / "gv_addition_load.add";
-  testkit::WriteAdditionFile(file, spec);
+  testkit::WriteAdditionFile(file, plan);
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
@@ -36,20 +36,20 @@ std::vector<uint8_t> AdditionBytes(const testkit::AdditionSpec& spec) {
 class AdditionLoad : public testing::Test {
  protected:
   void SetUp() override {
-    spec_.base_size = kBase;
-    spec_.aligned_base = kAligned;
-    spec_.header = Pattern(64, 200);
-    spec_.payload = Pattern(100, 77);
+    plan_.base_size = kBase;
+    plan_.aligned_base = kAligned;
+    plan_.header = Pattern(64, 200);
+    plan_.payload = Pattern(100, 77);
     placeholder_ = testkit::StoredZlibStream(std::vector<uint8_t>(300, 0xEE));
-    spec_.payload.insert(spec_.payload.end(), placeholder_.begin(), placeholder_.end());
-    add_ = AdditionBytes(spec_);
+    plan_.payload.insert(plan_.payload.end(), placeholder_.begin(), placeholder_.end());
+    add_ = AdditionBytes(plan_);
   }
   std::unique_ptr<ArchiveAddition> Open(std::vector<uint8_t> bytes, uint64_t archive_size) {
     const uint64_t size = bytes.size();
     return OpenAddition(std::make_unique<fstest::OwnedBytesReader>(std::move(bytes)), size,
                         archive_size);
   }
-  testkit::AdditionSpec spec_;
+  testkit::AdditionSpec plan_;
   std::vector<uint8_t> placeholder_;
   std::vector<uint8_t> add_;
 };
@@ -58,7 +58,7 @@ TEST_F(AdditionLoad, HeadAndSizesDecideWhetherTheFileBelongs) {
   std::unique_ptr<ArchiveAddition> a = Open(add_, kBase);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->head.base_size, kBase);
-  EXPECT_EQ(a->combined_size, kAligned + spec_.payload.size());
+  EXPECT_EQ(a->combined_size, kAligned + plan_.payload.size());
   ASSERT_NE(a->file, nullptr);
 
   std::vector<uint8_t> magic = add_;
@@ -97,7 +97,7 @@ TEST_F(AdditionLoad, OnlyPreviewsThatMatchTheirPlaceholderAreKept) {
 // The file an addition keeps serves the combined reads, here a host file.
 TEST_F(AdditionLoad, CombinedReadsComeFromTheKeptHostFile) {
   const fs::path file = fs::temp_directory_path() / "gv_addition_load_kept.add";
-  testkit::WriteAdditionFile(file, spec_);
+  testkit::WriteAdditionFile(file, plan_);
   std::unique_ptr<HostFile> host = HostFile::Open(file);
   ASSERT_NE(host, nullptr);
   uint64_t size = 0;
@@ -114,11 +114,11 @@ TEST_F(AdditionLoad, CombinedReadsComeFromTheKeptHostFile) {
   a.reset();  // closes the file
   fs::remove(file);
   EXPECT_FALSE(r.failed);
-  ASSERT_EQ(r.done, kAligned + spec_.payload.size());  // short at the end
-  EXPECT_TRUE(std::equal(spec_.header.begin(), spec_.header.end(), out.begin()));
+  ASSERT_EQ(r.done, kAligned + plan_.payload.size());  // short at the end
+  EXPECT_TRUE(std::equal(plan_.header.begin(), plan_.header.end(), out.begin()));
   EXPECT_TRUE(std::equal(disc_bytes.begin() + 64, disc_bytes.end(), out.begin() + 64));
   EXPECT_TRUE(std::all_of(out.begin() + kBase, out.begin() + kAligned, [](uint8_t b) { return b == 0; }));
-  EXPECT_TRUE(std::equal(spec_.payload.begin(), spec_.payload.end(), out.begin() + kAligned));
+  EXPECT_TRUE(std::equal(plan_.payload.begin(), plan_.payload.end(), out.begin() + kAligned));
   EXPECT_GE(patches, 1);
 }
 
