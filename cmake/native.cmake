@@ -165,7 +165,9 @@ set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc launche
     launcher/shell/build/file_name_rule_test.cpp launcher/shell/build/build_run_output_test.cpp
     gpu/shaders/texture_layout_test.cpp gpu/dxbc gpu/pipelines/pipeline_state_test.cpp
     gpu/shader_cache/xenos_shader_blob_test.cpp mods/xpr/xpr_picture_test.cpp
-    mods/star_glyph/star_glyph_test.cpp launcher/service/review_texts)
+    mods/star_glyph/star_glyph_test.cpp launcher/service/review_texts
+    services/fs/archive_additions_format_test.cpp services/fs/preview_stream_test.cpp
+    services/fs/addition_load_test.cpp services/fs/host_file_test.cpp)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

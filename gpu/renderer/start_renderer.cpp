@@ -1,7 +1,5 @@
 #include "gpu/renderer/start_renderer.h"
 
-#include <zstd.h>
-
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/video_device.h"
 #include "runtime/binding/shader_archive.h"
@@ -28,19 +26,6 @@ uint32_t RendererSetCapacity(uint32_t set) {
 }
 
 namespace {
-// One zstd call into a buffer of the size the archive gives; anything else
-// than exactly that many bytes is a broken archive.
-bool UnpackShaders(const ShaderArchive& archive, std::vector<uint8_t>& out) {
-  out.resize(archive.unpacked_size);
-  const size_t got = ZSTD_decompress(out.data(), out.size(), archive.packed, archive.packed_size);
-  if (ZSTD_isError(got) || got != archive.unpacked_size) {
-    out.clear();
-    out.shrink_to_fit();
-    return false;
-  }
-  return true;
-}
-
 bool MakeFrameSlot(gfx::Device& device, gfx::CommandQueue& queue, FrameSlot& slot, bool with_buffer) {
   if (!slot.list) slot.list = queue.CreateCommandList();
   if (!slot.list) return false;
@@ -66,7 +51,7 @@ bool MakeDefaultSampler(gfx::Device& device, RendererState& r) {
 void StartRenderer() {
   RendererState& r = Renderer();
   const ShaderArchive& archive = TheShaderArchive();
-  if (!UnpackShaders(archive, r.dxil)) {
+  if (!UnpackShaderArchive(archive, r.dxil)) {
     Log("host render: shader cache does not decompress");
     return;
   }

@@ -40,6 +40,13 @@ struct ShaderArchive {
 // Checks a whole file's bytes; on success sets the views into them.
 bool CheckShaderArchive(const uint8_t* bytes, size_t size, ShaderArchive* views);
 
+// The translated code of a checked archive: its zstd frame, which must give
+// exactly unpacked_size bytes. A frame that declares another size is refused
+// before anything is allocated, and one that declares none is unpacked piece
+// by piece up to that size, so a small file can't make a large buffer. On
+// failure `out` is left empty.
+bool UnpackShaderArchive(const ShaderArchive& archive, std::vector<uint8_t>& out);
+
 // The archive LoadGameCode kept (empty views before it succeeded).
 const ShaderArchive& TheShaderArchive();
 // LoadGameCode's buffer and the views made from it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/support/shader_archive_writer.h"
 
@@ -87,5 +88,66 @@ TEST(ShaderArchive, EntryEndingExactlyAtTheUnpackedSizeIsAccepted) {
   EXPECT_TRUE(Check(Patched32(Patched32(kTwo, testkit::ShaderEntryOffsetField(0), 8),
                               testkit::ShaderEntrySizeField(0), 0)));
 }
+
+// Unpacking: the frame gives exactly the header's unpacked size, whether it
+// records its own size or not; a refused archive leaves nothing allocated.
+std::vector<uint8_t> Unpack(const std::string& bytes, bool* ok) {
+  ShaderArchive v;
+  std::vector<uint8_t> out;
+  *ok = Check(bytes, &v) && UnpackShaderArchive(v, out);
+  if (!*ok) EXPECT_EQ(out.capacity(), 0u);
+  return out;
+}
+
+TEST(ShaderArchive, UnpacksTheCodeOfEveryEntryWithOrWithoutARecordedSize) {
+  const std::string code(300000, 'x');  // more than one streaming piece
+  for (bool content_size : {true, false}) {
+    bool ok = false;
+    const std::vector<uint8_t> out =
+        Unpack(MakeShaderArchive({{1, "abcd"}, {2, code}}, content_size), &ok);
+    ASSERT_TRUE(ok) << content_size;
+    ASSERT_EQ(out.size(), 4 + code.size());
+    EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "abcd");
+    EXPECT_EQ(out.back(), 'x');
+  }
+  bool ok = false;
+  EXPECT_TRUE(Unpack(HeaderOnly(0, 0, 0), &ok).empty());
+  EXPECT_TRUE(ok);  // no frame and nothing to unpack
+}
+
+struct BrokenFrame {
+  const char* what;
+  std::string bytes;
+};
+class BrokenShaderFrame : public ::testing::TestWithParam<BrokenFrame> {};
+
+TEST_P(BrokenShaderFrame, IsRefusedWithNothingKept) {
+  bool ok = true;
+  Unpack(GetParam().bytes, &ok);
+  EXPECT_FALSE(ok) << GetParam().what;
+}
+
+std::string WithUnpacked(std::string bytes, uint64_t size) {
+  return Patched64(std::move(bytes), testkit::kShaderArchiveUnpackedField, size);
+}
+std::string CutFrame(const std::string& bytes, size_t cut) {
+  return Patched64(bytes.substr(0, bytes.size() - cut), testkit::kShaderArchivePackedField,
+                   bytes.size() - cut - 32 - 64);
+}
+const std::string kSized = MakeShaderArchive({{1, "abcd"}, {2, "efgh"}});
+const std::string kUnsized = MakeShaderArchive({{1, "abcd"}, {2, "efgh"}}, false);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenShaderFrame,
+    ::testing::Values(
+        // Would allocate 1 GB for an 8-byte frame if the header were trusted.
+        BrokenFrame{"recorded size below the header's 1 GB", WithUnpacked(kSized, 0x40000000)},
+        BrokenFrame{"recorded size above the header's", WithUnpacked(kSized, 7)},
+        BrokenFrame{"unrecorded size above the header's", WithUnpacked(kUnsized, 7)},
+        BrokenFrame{"unrecorded size below the header's 1 GB", WithUnpacked(kUnsized, 0x40000000)},
+        BrokenFrame{"unrecorded frame cut short", CutFrame(kUnsized, 3)},
+        BrokenFrame{"recorded frame cut short", CutFrame(kSized, 3)},
+        BrokenFrame{"no frame but something to unpack", WithUnpacked(HeaderOnly(0, 0, 0), 1)},
+        BrokenFrame{"not a frame", HeaderOnly(0, 4, 4) + "abcd"}));
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The archive additions as the file calls use them, through the same code
-// over readers in memory: the .add head and its sizes, the preview lines of
+// over readers in memory: the addition opened from its .add file (head and
+// sizes, against a disc archive of the size it names), the preview lines of
 // previews.txt and the ones the loader keeps, then one read over the
 // combined archive (header, disc archive, zeros, payload) into an exact-size
 // buffer with the previews patched in. Input = u16 length of previews.txt,
@@ -8,6 +9,7 @@
 // pattern.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -44,18 +46,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t picture_size = in.U32() & 0x3FFFF;
   const std::vector<uint8_t> add = in.Rest();
 
-  fstest::BytesReader add_file(add);
-  AdditionHead head;
-  if (!ReadAdditionHead(add_file, head) || !AdditionSizesConsistent(head, add.size())) return 0;
-  const uint64_t combined = CombinedSize(head, add.size());
+  // Opened and given its previews as the file calls do, over a reader in memory.
+  const uint64_t add_size = add.size();
+  uint64_t base_size = 0;
+  if (add.size() >= 16) {
+    for (int i = 15; i >= 8; --i) base_size = (base_size << 8) | add[i];  // the head's own (LE)
+  }
+  std::unique_ptr<ArchiveAddition> addition =
+      OpenAddition(std::make_unique<fstest::OwnedBytesReader>(add), add_size, base_size);
+  if (!addition) return 0;
+  const AdditionHead& head = addition->head;
+  const uint64_t combined = addition->combined_size;
+  if (combined != CombinedSize(head, add_size)) __builtin_trap();
 
-  const std::vector<Preview> previews = ParsePreviewsText(
-      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), "data");
-  for (const Preview& p : previews) {
+  const std::string_view text_view(reinterpret_cast<const char*>(text.data()), text.size());
+  for (const Preview& p : ParsePreviewsText(text_view, "data")) {
     if (StoredStreamLength(p.picture_size) < p.picture_size) __builtin_trap();  // wrapped
   }
-  const std::vector<Preview> kept =
-      KeepMatchingPreviews(head, combined, add_file, previews, [](const Preview&) {});
+  SetAdditionPreviews(*addition, text_view, "data", [](const Preview&) {});
+  const std::vector<Preview>& kept = addition->previews;
+  OffsetReader& add_file = *addition->file;
 
   std::vector<uint8_t> picture(picture_size);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 13);

@@ -11,6 +11,27 @@ bool ReadAdditionHead(OffsetReader& add_file, AdditionHead& head) {
          add_file.ReadFull(24, bytes + 24, 64) && ParseAdditionHead(bytes, sizeof bytes, head);
 }
 
+std::unique_ptr<ArchiveAddition> OpenAddition(std::unique_ptr<OffsetReader> add_file,
+                                              uint64_t add_size, uint64_t archive_size) {
+  AdditionHead head;
+  if (!add_file || !ReadAdditionHead(*add_file, head) || head.base_size != archive_size ||
+      !AdditionSizesConsistent(head, add_size)) {
+    return nullptr;
+  }
+  auto addition = std::make_unique<ArchiveAddition>();
+  addition->file = std::move(add_file);
+  addition->head = head;
+  addition->combined_size = CombinedSize(head, add_size);
+  return addition;
+}
+
+void SetAdditionPreviews(ArchiveAddition& addition, std::string_view previews_text,
+                         std::string_view stem,
+                         const std::function<void(const Preview&)>& refused) {
+  addition.previews = KeepMatchingPreviews(addition.head, addition.combined_size, *addition.file,
+                                           ParsePreviewsText(previews_text, stem), refused);
+}
+
 std::vector<Preview> KeepMatchingPreviews(const AdditionHead& head, uint64_t combined_size,
                                           OffsetReader& add_file,
                                           const std::vector<Preview>& previews,

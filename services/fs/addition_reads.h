@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "services/fs/archive_additions_format.h"
@@ -11,6 +13,25 @@
 
 // The 88-byte head of a .add file, read and parsed.
 bool ReadAdditionHead(OffsetReader& add_file, AdditionHead& head);
+
+// An addition found for a disc archive; lives for the rest of the process.
+struct ArchiveAddition {
+  std::unique_ptr<OffsetReader> file;  // the .add file
+  AdditionHead head;
+  uint64_t combined_size = 0;
+  std::vector<Preview> previews;
+};
+
+// The addition an .add file of `add_size` bytes makes of a disc archive of
+// `archive_size` bytes: null when its head can't be read, names another
+// archive size or doesn't fit the file. Its previews are still to be set.
+std::unique_ptr<ArchiveAddition> OpenAddition(std::unique_ptr<OffsetReader> add_file,
+                                              uint64_t add_size, uint64_t archive_size);
+// Sets the previews of previews.txt's lines for `stem` that match the
+// addition (KeepMatchingPreviews); `refused` hears of the others.
+void SetAdditionPreviews(ArchiveAddition& addition, std::string_view previews_text,
+                         std::string_view stem,
+                         const std::function<void(const Preview&)>& refused);
 
 // The previews whose stream lies inside the payload and is a placeholder
 // stream of the picture size (preview_patch.h: every block header, the tail,

@@ -11,6 +11,7 @@
 #include "runtime/log/text_convert.h"
 #include "services/fs/addition_reads.h"
 #include "services/fs/guest_paths.h"
+#include "services/fs/host_file.h"
 #include "services/fs/preview_patch.h"
 
 namespace {
@@ -38,56 +39,34 @@ ArchiveAddition* LoadAddition(const std::wstring& archive, const std::wstring& s
   static const bool no_addons = std::getenv("VOSK_NOADDONS") != nullptr;
   if (no_addons) return nullptr;
   const std::wstring add_path = UserDataRoot() + L"/addons/" + stem + L".add";
-  HANDLE file = CreateFileW(add_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  HostFileReader reader(file);
-  AdditionHead head;
-  LARGE_INTEGER add_size{};
+  std::unique_ptr<HostFile> file = HostFile::Open(add_path);
+  if (!file) return nullptr;
+  uint64_t add_size = 0;
   WIN32_FILE_ATTRIBUTE_DATA disc{};
-  const bool usable =
-      ReadAdditionHead(reader, head) && GetFileSizeEx(file, &add_size) &&
-      GetFileAttributesExW(archive.c_str(), GetFileExInfoStandard, &disc) &&
-      ((static_cast<uint64_t>(disc.nFileSizeHigh) << 32) | disc.nFileSizeLow) == head.base_size &&
-      AdditionSizesConsistent(head, static_cast<uint64_t>(add_size.QuadPart));
-  if (!usable) {
+  std::unique_ptr<ArchiveAddition> addition;
+  if (file->Size(&add_size) &&
+      GetFileAttributesExW(archive.c_str(), GetFileExInfoStandard, &disc)) {
+    const uint64_t disc_size = (static_cast<uint64_t>(disc.nFileSizeHigh) << 32) | disc.nFileSizeLow;
+    addition = OpenAddition(std::move(file), add_size, disc_size);
+  }
+  if (!addition) {
     Log("fs: additions %ls don't belong to this archive, not used", add_path.c_str());
-    CloseHandle(file);
     return nullptr;
   }
-  auto* addition = new ArchiveAddition;
-  addition->file = file;
-  addition->head = head;
-  addition->combined_size = CombinedSize(head, static_cast<uint64_t>(add_size.QuadPart));
   const std::vector<uint8_t> text = ReadWholeFile(UserDataRoot() + L"/addons/previews.txt");
-  addition->previews = ParsePreviewsText(
-      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-      WideToUtf8(stem));
-  addition->previews = KeepMatchingPreviews(
-      head, addition->combined_size, reader, addition->previews, [&](const Preview& p) {
+  SetAdditionPreviews(
+      *addition, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+      WideToUtf8(stem), [&](const Preview& p) {
         Log("fs: preview %u of %ls doesn't match the additions, not used", p.picture_id,
             stem.c_str());
       });
   Log("fs: additions to %ls: %llu MB, %zu previews", stem.c_str(),
-      static_cast<unsigned long long>((addition->combined_size - head.aligned_base) >> 20),
+      static_cast<unsigned long long>((addition->combined_size - addition->head.aligned_base) >> 20),
       addition->previews.size());
-  return addition;
+  return addition.release();
 }
 
 }  // namespace
-
-int64_t ReadHostAt(HANDLE file, uint64_t offset, void* out, uint32_t size, DWORD* error) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD done = 0;
-  if (!ReadFile(file, out, size, &done, &at)) {
-    *error = GetLastError();
-    if (*error == ERROR_HANDLE_EOF) return 0;
-    return -1;
-  }
-  return done;
-}
 
 ArchiveAddition* LookupAddition(const std::wstring& archive_host_path) {
   const std::wstring stem = StemOf(archive_host_path);
@@ -104,10 +83,7 @@ ArchiveAddition* LookupAddition(const std::wstring& archive_host_path) {
 void ReleaseAdditionsForTests() {
   std::lock_guard<SrwMutex> hold(AdditionMutex);
   for (auto& [key, addition] : AdditionCache()) {
-    if (addition != nullptr) {
-      CloseHandle(addition->file);
-      delete addition;
-    }
+    delete addition;  // closes its file
   }
   AdditionCache().clear();
 }

@@ -17,6 +17,7 @@
 #include "services/fs/file_mod_hooks.h"
 #include "services/fs/file_open.h"
 #include "services/fs/file_status.h"
+#include "services/fs/host_file.h"
 #include "services/fs/kfile.h"
 #include "services/fs/preview_patch.h"
 #include "services/fs/transfers_in_progress.h"
@@ -63,10 +64,9 @@ void PatchPreviews(const ArchiveAddition& addition, uint64_t lo0, uint64_t hi0, 
 // One segment of a read over the combined archive.
 void ReadCombined(TransferState& s, uint64_t offset, const TransferSegment& seg) {
   const ArchiveAddition& a = *s.file.addition;
-  HostFileReader disc(s.file.host_handle);
-  HostFileReader add_file(a.file);
+  HostFile disc(s.file.host_handle);
   const CombinedRead r = ReadCombinedArchive(
-      a.head, a.combined_size, disc, add_file, offset, GuestToHost(seg.address), seg.length,
+      a.head, a.combined_size, disc, *a.file, offset, GuestToHost(seg.address), seg.length,
       [&](uint64_t lo, uint64_t hi, uint8_t* bytes) { PatchPreviews(a, lo, hi, bytes); });
   if (r.failed) Fail(s, offset, seg, r.error);
   s.transferred += r.done;

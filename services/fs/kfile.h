@@ -10,15 +10,7 @@
 
 #include "runtime/kernel/objects/kobject.h"
 #include "runtime/memory/srw_lock.h"
-#include "services/fs/archive_additions_format.h"
-
-// An addition found for a disc archive; lives for the rest of the process.
-struct ArchiveAddition {
-  HANDLE file = INVALID_HANDLE_VALUE;  // the .add file, read access
-  AdditionHead head;
-  uint64_t combined_size = 0;
-  std::vector<Preview> previews;
-};
+#include "services/fs/addition_reads.h"
 
 class KFile : public kernel::KObject {
  public:

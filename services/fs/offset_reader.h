@@ -1,6 +1,6 @@
-// A file read at offsets, whatever holds it: a host file on Windows
-// (archive_additions.h, HostFileReader), bytes in memory in tests and the
-// fuzz targets. The overlay loading and the combined reads go through it.
+// A file read at offsets, whatever holds it: a host file (host_file.h,
+// HostFile), bytes in memory in tests and the fuzz targets. The overlay
+// loading and the combined reads go through it.
 #pragma once
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "services/fs/preview_patch.h"
 #include "services/fs/test_support/bytes_reader.h"
-#include "services/fs/test_support/fs_fixture.h"
+#include "services/fs/test_support/pattern.h"
 #include "tests/support/addition_writer.h"
 
 namespace {

@@ -10,7 +10,7 @@ namespace testkit {
 void PatchLE32(std::string& bytes, size_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); }
 void PatchLE64(std::string& bytes, size_t at, uint64_t value) { std::memcpy(&bytes[at], &value, 8); }
 
-std::string MakeShaderArchive(std::vector<ShaderFixture> shaders) {
+std::string MakeShaderArchive(std::vector<ShaderFixture> shaders, bool content_size) {
   std::sort(shaders.begin(), shaders.end(),
             [](const ShaderFixture& a, const ShaderFixture& b) { return a.key < b.key; });
   std::string unpacked;
@@ -22,7 +22,11 @@ std::string MakeShaderArchive(std::vector<ShaderFixture> shaders) {
     unpacked += shaders[i].code;
   }
   std::string packed(ZSTD_compressBound(unpacked.size()), '\0');
-  const size_t n = ZSTD_compress(packed.data(), packed.size(), unpacked.data(), unpacked.size(), 3);
+  ZSTD_CCtx* cctx = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, 3);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, content_size ? 1 : 0);
+  const size_t n = ZSTD_compress2(cctx, packed.data(), packed.size(), unpacked.data(), unpacked.size());
+  ZSTD_freeCCtx(cctx);
   packed.resize(ZSTD_isError(n) ? 0 : n);
 
   std::string out(32, '\0');

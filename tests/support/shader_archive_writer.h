@@ -12,7 +12,9 @@ struct ShaderFixture {
   std::string code;  // the translated shader's bytes; empty: no usable translation
 };
 
-std::string MakeShaderArchive(std::vector<ShaderFixture> shaders);
+// `content_size` false: the frame doesn't record its unpacked size (as a
+// streaming writer leaves it).
+std::string MakeShaderArchive(std::vector<ShaderFixture> shaders, bool content_size = true);
 
 // Byte offsets of the fields, for tests that break one on purpose.
 constexpr size_t kShaderArchiveCountField = 8;

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "services/profile_format/console_file.h"
+#include "services/profile_format/package_meta.h"
+#include "services/profile_format/profile_file.h"
 #include "tests/support/addition_writer.h"
 #include "tests/support/bgfa_writer.h"
 #include "tests/support/kit_writer.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/resource_writer.h"
 #include "tests/support/stadium_archives.h"
+#include "tests/support/shader_archive_writer.h"
 #include "tests/support/tdb_file_writer.h"
 #include "tests/support/truetype_builder.h"
 #include "tests/support/xdvdfs_writer.h"
@@ -325,6 +329,81 @@ void ReviewAnswers(const fs::path& folder) {
   }
 }
 
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// shaders.bin: the writer's archives, empty and of a few entries (one of
+// them without a usable translation).
+void ShaderArchives(const fs::path& folder) {
+  Put(folder, "shader_archive_fuzz", "empty", Text(testkit::MakeShaderArchive({})));
+  Put(folder, "shader_archive_fuzz", "three",
+      Text(testkit::MakeShaderArchive(
+          {{0x30, std::string(200, 'c')}, {0x10, "first shader"}, {0x20, ""}})));
+}
+
+// The shared folder's key=value files as their writers make them, and one
+// of each kind of line the reader skips.
+void IniFiles(const fs::path& folder) {
+  Put(folder, "ini_file_fuzz", "profile",
+      Text(ProfileIniText({0xE000000000000123ull, "Gamer Tag"})));
+  Put(folder, "ini_file_fuzz", "profile_lf",
+      Text(ProfileIniText({0xE0000000000000FFull, ""}, "\n")));
+  ConsoleIdentity identity;
+  for (size_t i = 0; i < sizeof identity.console_id; ++i) identity.console_id[i] = uint8_t(i + 1);
+  for (size_t i = 0; i < sizeof identity.signing_key; ++i) identity.signing_key[i] = uint8_t(0xF0 - i);
+  Put(folder, "ini_file_fuzz", "console", Text(ConsoleIniText(identity)));
+  Put(folder, "ini_file_fuzz", "meta",
+      Text(PackageMetaText({"Season \xC3\xA9" "dition", 0x00000001, 0xE000000000000042ull})));
+  Put(folder, "ini_file_fuzz", "skipped_lines",
+      Text("; comment\r\n# comment\r\n\r\nno equals\r\n=empty key\r\ncreator=0x10\r\n"));
+}
+
+// settings.txt as the launcher writes it (its writer needs the launcher's
+// folders, which this program doesn't link): the defaults and every value set.
+void SettingsFiles(const fs::path& folder) {
+  Put(folder, "settings_fuzz", "defaults",
+      Text("crash_reports=ask\r\nfull_screen=no\r\nframe_rate=60\r\nvsync=off\r\n"));
+  Put(folder, "settings_fuzz", "all_set",
+      Text("crash_reports=yes\r\nfull_screen=yes\r\nframe_rate=30\r\nvsync=adaptive\r\n"
+           "seen_version=1.4.2\r\n"));
+}
+
+// Guest formats: u8 form, u16 length, the format, u8 argument count, per
+// argument a tag (1: a pointer into the guest block) and 8 bytes, strings.
+void PrintfFormats(const fs::path& folder) {
+  struct Case {
+    uint8_t form;
+    std::string format;
+    std::vector<std::pair<uint8_t, uint64_t>> args;
+  };
+  const uint64_t text = 0x800;  // the start of the string area in the block
+  const Case cases[] = {
+      {0, "%d %u %x %X %o|%5d|%-5d|%05d", {{0, 0x1FFFFFFFF}, {0, 255}, {0, 255}, {0, 255}, {0, 8}}},
+      {0, "%I64d %lld %llx %hd %c%c %p %%", {{0, 12345678901234}, {0, 1}, {0, 0xABC}, {0, 70000},
+                                             {0, 0x141}, {0, 'b'}, {0, 0x82001234}}},
+      {1, "%f|%.2f|%e|%g|%a", {{0, 0x3FF0000000000000}, {0, 0x400921FB54442D18}, {0, 1}, {0, 2}}},
+      {0, "[%5s][%.3s][%.*s][%*d][%S][%ls][%hs]%n",
+       {{1, text}, {1, text}, {0, 3}, {1, text}, {0, uint64_t(-5)}, {0, 42}, {1, text + 0x100},
+        {1, text + 0x100}, {1, text}, {1, 0x3000}}},
+      {1, "%s %d %s %*.*f %y %Iq end %", {{1, text}, {0, 7}, {0, 0}, {0, 10}, {0, 3}, {0, 1}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Bytes b = {c.form, uint8_t(c.format.size() >> 8), uint8_t(c.format.size())};
+    b.insert(b.end(), c.format.begin(), c.format.end());
+    b.push_back(static_cast<uint8_t>(c.args.size()));
+    for (const auto& [tag, value] : c.args) {
+      b.push_back(tag);
+      PutU32(b, static_cast<uint32_t>(value >> 32));
+      PutU32(b, static_cast<uint32_t>(value));
+    }
+    Bytes strings(0x200, 0);
+    const char narrow[] = "abcdefghij";
+    std::copy(narrow, narrow + 10, strings.begin());
+    for (int i = 0; i < 5; ++i) strings[0x100 + 2 * i + 1] = static_cast<uint8_t>('V' + i);
+    Put(folder, "guest_printf_fuzz", "format_" + std::to_string(n++), Join(b, strings));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,5 +422,9 @@ int main(int argc, char** argv) {
   Pictures(folder);
   Fonts(folder);
   ReviewAnswers(folder);
+  ShaderArchives(folder);
+  IniFiles(folder);
+  SettingsFiles(folder);
+  PrintfFormats(folder);
   return 0;
 }

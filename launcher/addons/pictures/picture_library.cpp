@@ -51,6 +51,15 @@ NewEntry MakePictureLibrary(const Archive& outer, const std::string& short_name,
   if (library.entries.empty()) Fail("a picture library is empty");
   const Entry templ = library.entries.front();
   const std::string suffix = templ.key.substr(4, 4);
+  // A placeholder's place is found again by its id alone (MapPreviewOffsets),
+  // so a library holding a placeholder's id under another half key (against
+  // the rule that all its keys share one) would have the wrong entry listed
+  // in previews.txt: it is refused as damaged.
+  for (const Entry& e : library.entries) {
+    if (placeholders.count(PictureId(e)) != 0 && e.key.compare(4, 4, suffix) != 0) {
+      Fail("an archive is damaged");
+    }
+  }
 
   // Kept entries travel as their stored bytes: nothing is unpacked.
   std::vector<NewEntry> list;

@@ -34,7 +34,8 @@ struct StadiumPicture {
 // library's first entry (tag, name) with flags 1. The result replaces the
 // library's entry in `outer` (same flags, tag, key, name and extra size).
 // Fails "a file is missing: NAME", "a picture library is empty",
-// "compression failed" and with the archive reader's messages.
+// "compression failed", "an archive is damaged" (a placeholder's id held by
+// an entry of another half key) and with the archive reader's messages.
 NewEntry MakePictureLibrary(const Archive& outer, const std::string& short_name,
                             const std::vector<StadiumPicture>& pictures,
                             const std::set<uint32_t>& placeholders);

@@ -226,4 +226,25 @@ TEST(PictureLibrary, Failures) {
   EXPECT_EQ(addons::PictureLibraryName("teamlogos").size(), 31u + 9);
 }
 
+// Found by fuzzing: an entry of a placeholder's id under another half key
+// sorted after the new placeholder, and MapPreviewOffsets (by id) listed
+// it instead. Such a library is refused; as an ordinary picture the id
+// still rebuilds.
+TEST(PictureLibrary, PlaceholderIdUnderAnotherHalfKeyIsRefused) {
+  testkit::BgfaEntry odd = Picture(900, "odd", false);
+  odd.key = Key(900).substr(0, 4) + "ZZZZ";
+  const Archive outer = Outer("teamlogos", {Picture(1, "one", false), odd}, 1);
+  const std::string picture(100, 'p');
+  EXPECT_EQ(FailureText([&] { addons::MakePictureLibrary(outer, "teamlogos", {{900, picture}}, {900}); }),
+            "an archive is damaged");
+  const NewEntry rebuilt = addons::MakePictureLibrary(outer, "teamlogos", {{900, picture}}, {});
+  EXPECT_EQ(Library(rebuilt).entries.size(), 3u);
+  // The same id under the library's own half key is simply replaced.
+  const Archive same = Outer("teamlogos", {Picture(1, "one", false), Picture(900, "old", false)}, 1);
+  const NewEntry replaced = addons::MakePictureLibrary(same, "teamlogos", {{900, picture}}, {900});
+  const auto places = addons::MapPreviewOffsets(replaced.payload, {900});
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_EQ(places.at(900).stored_size, addons::PlaceholderStream(picture).size());
+}
+
 }  // namespace

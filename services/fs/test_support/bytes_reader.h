@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "services/fs/offset_reader.h"
@@ -20,6 +21,19 @@ class BytesReader final : public OffsetReader {
 
  private:
   const std::vector<uint8_t>& bytes_;
+};
+
+// The same over bytes of its own, for an addition that keeps its reader.
+class OwnedBytesReader final : public OffsetReader {
+ public:
+  explicit OwnedBytesReader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)), reader_(bytes_) {}
+  int64_t ReadAt(uint64_t offset, void* out, uint32_t size, uint32_t* error) override {
+    return reader_.ReadAt(offset, out, size, error);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  BytesReader reader_;
 };
 
 }  // namespace fstest

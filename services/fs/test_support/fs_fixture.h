@@ -16,6 +16,7 @@
 #include "runtime/log/text_convert.h"
 #include "services/fs/archive_additions.h"
 #include "services/fs/guest_paths.h"
+#include "services/fs/test_support/pattern.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/run_program.h"
 
@@ -30,12 +31,6 @@ struct IoAnswer {
   uint32_t status;
   uint32_t information;
 };
-
-inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
-  return bytes;
-}
 
 class FsFixture : public testing::Test {
  protected:
