@@ -1,5 +1,7 @@
 #include "gpu/draw/vertex_upload.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,9 +12,31 @@ namespace {
 
 constexpr uint32_t kFarIndex = 1048576;  // an index this far past the buffer is refused
 
+// The swap of a mode on four words at once (SSE2): mode 1 exchanges the
+// bytes of each 16-bit half, mode 3 the halves, mode 2 both.
+template <uint32_t Mode>
+__m128i Swap4(__m128i v) {
+  if constexpr (Mode == 1 || Mode == 2) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  if constexpr (Mode == 2 || Mode == 3) {
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+  }
+  return v;
+}
+
 template <uint32_t Mode>
 void ConvertWords(const uint8_t* from, uint32_t n, uint32_t* to) {
-  for (uint32_t i = 0; i < n; ++i) {
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * size_t{i}));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * size_t{i} + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), Swap4<Mode>(a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), Swap4<Mode>(b));
+  }
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * size_t{i}));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), Swap4<Mode>(v));
+  }
+  for (; i < n; ++i) {
     uint32_t w;
     std::memcpy(&w, from + 4 * size_t{i}, 4);
     to[i] = GpuEndianSwap(w, Mode);

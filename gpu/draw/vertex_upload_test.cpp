@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gpu/draw/skip_draw.h"
+#include "gpu/gpu_endian.h"
 
 namespace {
 
@@ -102,6 +103,18 @@ TEST(VertexUpload, EndianModes) {
     uint32_t out = 0;
     ConvertVertexWords(bytes, 1, mode, &out);
     EXPECT_EQ(out, expected[mode]) << mode;
+  }
+  // Runs of eight, four and single words give the same as the word rule.
+  std::vector<uint8_t> many(4 * 15);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<uint8_t>(i * 37 + 1);
+  for (uint32_t mode = 0; mode < 4; ++mode) {
+    std::vector<uint32_t> out(15);
+    ConvertVertexWords(many.data(), 15, mode, out.data());
+    for (uint32_t i = 0; i < 15; ++i) {
+      uint32_t raw;
+      std::memcpy(&raw, many.data() + 4 * i, 4);
+      EXPECT_EQ(out[i], GpuEndianSwap(raw, mode)) << mode << " " << i;
+    }
   }
 }
 
