@@ -45,7 +45,7 @@ struct DrawViewport {
 // negative y scale still gives a positive height.
 DrawViewport ComputeViewport(const float scale_offset[6], int32_t offset_x, int32_t offset_y);
 
-// Word 0 of the draw's special constants: (alpha function << 8) | 2 when the
+// Word 0 of the draw's b3 constant block: (alpha function << 8) | 2 when the
 // alpha test is on (colour control bit 3) and its function is not "always"
 // (7); else 0.
 uint32_t AlphaTestWord(uint32_t colour_control);
