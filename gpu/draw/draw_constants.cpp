@@ -1,5 +1,6 @@
 #include "gpu/draw/draw_constants.h"
 
+#include <bit>
 #include <cfloat>
 #include <cstring>
 
@@ -7,12 +8,6 @@ namespace {
 
 constexpr uint32_t kSamplerWords = 96, kBooleans = 128, kAlphaThreshold = 132, kVertexElements = 136;
 constexpr uint32_t kColourMin = 168, kColourMax = 172;
-
-uint32_t FloatBits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
 
 }  // namespace
 
@@ -31,10 +26,10 @@ void FillSharedConstants(const SharedConstantInputs& in, uint32_t out[kSharedCon
   for (uint32_t c = 0; c < 4; ++c) {
     if (in.colour_edram_format_3) {
       out[kColourMin + c] = 0;
-      out[kColourMax + c] = FloatBits(c < 3 ? 31.875f : 1.0f);
+      out[kColourMax + c] = std::bit_cast<uint32_t>(c < 3 ? 31.875f : 1.0f);
     } else {
-      out[kColourMin + c] = FloatBits(-FLT_MAX);
-      out[kColourMax + c] = FloatBits(FLT_MAX);
+      out[kColourMin + c] = std::bit_cast<uint32_t>(-FLT_MAX);
+      out[kColourMax + c] = std::bit_cast<uint32_t>(FLT_MAX);
     }
   }
 }

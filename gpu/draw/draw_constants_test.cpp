@@ -2,23 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-
-float AsFloat(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
 
 TEST(SharedConstants, EveryWordOfTheBlock) {
   const DrawTexture textures[] = {
@@ -51,8 +40,8 @@ TEST(SharedConstants, EveryWordOfTheBlock) {
   expected[132] = 0x3F000000;
   for (uint32_t i = 0; i < 32; ++i) expected[136 + i] = elements[i];
   for (uint32_t c = 0; c < 4; ++c) {
-    expected[168 + c] = Bits(-FLT_MAX);
-    expected[172 + c] = Bits(FLT_MAX);
+    expected[168 + c] = std::bit_cast<uint32_t>(-FLT_MAX);
+    expected[172 + c] = std::bit_cast<uint32_t>(FLT_MAX);
   }
   expected[kSharedConstantWords] = 0xDEADBEEF;  // nothing written past the block
   EXPECT_EQ(w, expected);
@@ -61,9 +50,9 @@ TEST(SharedConstants, EveryWordOfTheBlock) {
   in.element_words = nullptr;
   FillSharedConstants(in, w.data());
   for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(w[168 + c], 0u) << c;
-  EXPECT_FLOAT_EQ(AsFloat(w[172]), 31.875f);
-  EXPECT_FLOAT_EQ(AsFloat(w[174]), 31.875f);
-  EXPECT_FLOAT_EQ(AsFloat(w[175]), 1.0f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(w[172]), 31.875f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(w[174]), 31.875f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(w[175]), 1.0f);
   EXPECT_EQ(w[136], 0u);
 }
 
