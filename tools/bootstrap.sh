@@ -42,12 +42,16 @@ missing=()
 for p in "${PKGS[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 mesa_ok=0
 if dpkg-query -W -f='${Version}' mesa-vulkan-drivers 2>/dev/null | grep -qE '^(2[4-9]|[3-9][0-9])\.'; then mesa_ok=1; fi
-if [ ${#missing[@]} -gt 0 ] || [ $mesa_ok = 0 ] || [ ! -f "$stamp" ]; then
+# The DXBC writer's token definitions: directx-headers-dev of bookworm-backports
+# (bookworm's own 1.606 is older than the one the writer is checked against).
+dxh_ok=0
+if dpkg-query -W -f='${Version}' directx-headers-dev 2>/dev/null | grep -qE '^1\.(61[4-9]|6[2-9][0-9]|[7-9][0-9][0-9])'; then dxh_ok=1; fi
+if [ ${#missing[@]} -gt 0 ] || [ $mesa_ok = 0 ] || [ $dxh_ok = 0 ] || [ ! -f "$stamp" ]; then
   say "installing Debian packages"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${PKGS[@]}" >/dev/null
-  apt-get install -y -qq -t bookworm-backports mesa-vulkan-drivers >/dev/null
+  apt-get install -y -qq -t bookworm-backports mesa-vulkan-drivers directx-headers-dev >/dev/null
   touch "$stamp"
 fi
 

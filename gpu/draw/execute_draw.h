@@ -1,7 +1,8 @@
 // One draw packet on the "gpu" thread: a resolve when the EDRAM mode says
 // copy, a skip for the modes that draw nothing the host can show, the
 // internal path for shaders the game never created. Draws of the game's own
-// shaders wait for their translations and are skipped as such.
+// shaders are checked for their translations, the viewport transform and the
+// primitive type, and are skipped at the vertex input, which comes next.
 #pragma once
 #include "gpu/command/draw_packet.h"
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kModeControl = 0x2208, kColourMask = 0x2104, kDepthControl = 0x2200;
+constexpr uint32_t kModeControl = 0x2208, kColourMask = 0x2104, kDepthControl = 0x2200, kViewportEnables = 0x2206;
 constexpr uint32_t kRectangleList = 8, kTriangleList = 4;
 
 uint32_t Bits(float f) {
@@ -94,6 +94,46 @@ TEST_F(Draws, CopyModeResolvesAndOtherModesSkipOnce) {
   RunDraw(Packet(kRectangleList, 0));
   EXPECT_EQ(Skipped(kSkipEdramMode), 2u) << "a draw of no indices does nothing";
   EXPECT_EQ(RunCounters().draws, 4u);
+}
+
+// Draws of the game's own shaders: each check in its order, with its reason.
+TEST_F(Draws, GameShaderDrawsSkipByTheFirstCheckThatFails) {
+  static const ShaderCacheEntry translation = {0x1234, 0, 64, {}};
+  auto vertex = std::make_shared<ShaderDesc>();
+  auto pixel = std::make_shared<ShaderDesc>();
+  pixel->pixel = true;
+  ActiveShaders().vertex = vertex;
+  ActiveShaders().pixel = pixel;
+  Reg(kModeControl, 4);
+  Reg(kColourMask, 0xF);
+  Reg(kViewportEnables, 0x3F);
+  RunDraw(Packet(kTriangleList));
+  EXPECT_EQ(Skipped(kSkipNoTranslation), 1u);
+  vertex->cache_entry = &translation;
+  RunDraw(Packet(kTriangleList));
+  EXPECT_EQ(Skipped(kSkipNoTranslation), 2u) << "the pixel shader has none";
+  pixel->cache_entry = &translation;
+
+  struct Case {
+    uint32_t enables, primitive;
+    uint64_t reason;
+  } cases[] = {
+      {0x3E, kTriangleList, kSkipScreenSpace},  // any enable clear
+      {0x1F, kTriangleList, kSkipScreenSpace},
+      {0x3F, kRectangleList, kSkipPrimitiveBase + kRectangleList},  // reason 24
+      {0x3F, 11, kSkipPrimitiveBase + 11},
+      {0x3F, kTriangleList, kSkipVertexInput},
+      {0x3F, 5, kSkipVertexInput},  // a fan passes as an expanded list
+  };
+  for (const Case& c : cases) {
+    ResetSkippedDrawsForTests();
+    Reg(kViewportEnables, c.enables);
+    RunDraw(Packet(c.primitive));
+    EXPECT_EQ(Skipped(c.reason), 1u) << c.enables << " " << c.primitive;
+    EXPECT_EQ(SkippedDraws().size(), 1u);
+  }
+  EXPECT_EQ(kSkipPrimitiveBase + kRectangleList, 24u);
+  ActiveShaders() = ActiveShaderState{};
 }
 
 TEST_F(Draws, InternalDrawWritingNothingIsCountedNotSkipped) {

@@ -2,8 +2,8 @@
 // declarations first, then instructions, each as the opcode token (with its
 // length) followed by its operands. Operands are built by the functions
 // below; an instruction of arithmetic shape (destination, then sources) is
-// written by Emit with its opcode, so a new instruction needs only its
-// opcode in dxbc_tokens.h.
+// written by Emit with its opcode (D3D10_SB_OPCODE_*), so a new instruction
+// needs no new code here.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -54,47 +54,47 @@ Operand Abs(Operand source);
 
 class Program {
  public:
-  explicit Program(ProgramKind kind) : kind_(kind) {}
-  ProgramKind kind() const { return kind_; }
+  explicit Program(D3D10_SB_TOKENIZED_PROGRAM_TYPE kind) : kind_(kind) {}
+  D3D10_SB_TOKENIZED_PROGRAM_TYPE kind() const { return kind_; }
 
   // Declarations.
   void GlobalFlags(uint32_t flags);
   void Temps(uint32_t count);
   void Input(uint32_t reg, uint8_t mask);
-  void InputSgv(uint32_t reg, uint8_t mask, SystemValue name);
-  void InputPs(uint32_t reg, uint8_t mask, Interpolation mode);
-  void InputPsSiv(uint32_t reg, uint8_t mask, Interpolation mode, SystemValue name);
+  void InputSgv(uint32_t reg, uint8_t mask, D3D10_SB_NAME name);
+  void InputPs(uint32_t reg, uint8_t mask, D3D10_SB_INTERPOLATION_MODE mode);
+  void InputPsSiv(uint32_t reg, uint8_t mask, D3D10_SB_INTERPOLATION_MODE mode, D3D10_SB_NAME name);
   void Output(uint32_t reg, uint8_t mask);
-  void OutputSiv(uint32_t reg, uint8_t mask, SystemValue name);
+  void OutputSiv(uint32_t reg, uint8_t mask, D3D10_SB_NAME name);
   void OutputDepth();
   // Range id of registers lower..upper (kUnboundedRange: unbounded) in space.
   void ConstantBuffer(uint32_t id, uint32_t lower, uint32_t upper, uint32_t vec4_count, uint32_t space,
                       bool dynamic_indexed = false);
-  void Resource(uint32_t id, ResourceDimension dimension, ReturnType type, uint32_t lower, uint32_t upper,
+  void Resource(uint32_t id, D3D10_SB_RESOURCE_DIMENSION dimension, D3D10_SB_RESOURCE_RETURN_TYPE type, uint32_t lower, uint32_t upper,
                 uint32_t space);
   void Sampler(uint32_t id, uint32_t lower, uint32_t upper, uint32_t space);
 
-  // Any instruction: opcode, control bits (kSaturate, kTestNonZero ...) and
-  // its operands in order.
-  void Emit(Opcode op, std::initializer_list<Operand> operands, uint32_t controls = 0);
+  // Any instruction: opcode, control bits of the opcode token (made with the
+  // ENCODE_* macros: saturate, test boolean ...) and its operands in order.
+  void Emit(D3D10_SB_OPCODE_TYPE op, std::initializer_list<Operand> operands, uint32_t controls = 0);
 
   // The common ones.
   void Mov(const Operand& d, const Operand& s, bool saturate = false) {
-    Emit(Opcode::Mov, {d, s}, saturate ? kSaturate : 0);
+    Emit(D3D10_SB_OPCODE_MOV, {d, s}, ENCODE_D3D10_SB_INSTRUCTION_SATURATE(saturate));
   }
-  void Add(const Operand& d, const Operand& a, const Operand& b) { Emit(Opcode::Add, {d, a, b}); }
-  void Mul(const Operand& d, const Operand& a, const Operand& b) { Emit(Opcode::Mul, {d, a, b}); }
+  void Add(const Operand& d, const Operand& a, const Operand& b) { Emit(D3D10_SB_OPCODE_ADD, {d, a, b}); }
+  void Mul(const Operand& d, const Operand& a, const Operand& b) { Emit(D3D10_SB_OPCODE_MUL, {d, a, b}); }
   void Mad(const Operand& d, const Operand& a, const Operand& b, const Operand& c) {
-    Emit(Opcode::Mad, {d, a, b, c});
+    Emit(D3D10_SB_OPCODE_MAD, {d, a, b, c});
   }
   // ld: texel address (x, y, level, unused) as integers.
   void Ld(const Operand& d, const Operand& address, const Operand& resource) {
-    Emit(Opcode::Ld, {d, address, resource});
+    Emit(D3D10_SB_OPCODE_LD, {d, address, resource});
   }
   void Sample(const Operand& d, const Operand& coords, const Operand& resource, const Operand& sampler) {
-    Emit(Opcode::Sample, {d, coords, resource, sampler});
+    Emit(D3D10_SB_OPCODE_SAMPLE, {d, coords, resource, sampler});
   }
-  void Ret() { Emit(Opcode::Ret, {}); }
+  void Ret() { Emit(D3D10_SB_OPCODE_RET, {}); }
 
   // Version token, length token, then the tokens.
   std::vector<uint32_t> Finish() const;
@@ -102,10 +102,10 @@ class Program {
  private:
   void Token(uint32_t t) { tokens_.push_back(t); }
   void Append(const Operand& o) { tokens_.insert(tokens_.end(), o.words.begin(), o.words.end()); }
-  void Begin(Opcode op, uint32_t controls);
+  void Begin(D3D10_SB_OPCODE_TYPE op, uint32_t controls);
   void End();
 
-  ProgramKind kind_;
+  D3D10_SB_TOKENIZED_PROGRAM_TYPE kind_;
   std::vector<uint32_t> tokens_;
   size_t open_ = 0;  // index of the opcode token being written
 };

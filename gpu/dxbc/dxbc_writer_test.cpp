@@ -121,7 +121,7 @@ TEST(DxbcProgram, SwizzlesAndOperandTokens) {
 }
 
 TEST(DxbcProgram, VersionLengthAndInstructionLengths) {
-  Program p(ProgramKind::Vertex);
+  Program p(D3D10_SB_VERTEX_SHADER);
   p.Temps(3);
   p.Mov(TempDst(0, kXYZW), ImmFloat(1, 2, 3, 4), true);
   p.Ret();
@@ -131,16 +131,16 @@ TEST(DxbcProgram, VersionLengthAndInstructionLengths) {
   EXPECT_EQ(t[1], t.size());
   EXPECT_EQ(t[2], 104u | 2u << 24);
   EXPECT_EQ(t[3], 3u);
-  EXPECT_EQ(t[4], 54u | kSaturate | 8u << 24);
+  EXPECT_EQ(t[4], 54u | D3D10_SB_INSTRUCTION_SATURATE_MASK | 8u << 24);
   EXPECT_EQ(t[12], 62u | 1u << 24);
-  EXPECT_EQ(Program(ProgramKind::Pixel).Finish()[0], 0x00000051u);
+  EXPECT_EQ(Program(D3D10_SB_PIXEL_SHADER).Finish()[0], 0x00000051u);
 }
 
 // The declarations of the 5.1 ranges carry id, bounds and the space.
 TEST(DxbcProgram, RangeDeclarations) {
-  Program p(ProgramKind::Pixel);
+  Program p(D3D10_SB_PIXEL_SHADER);
   p.ConstantBuffer(1, 4, 4, 16, 4);
-  p.Resource(0, ResourceDimension::Texture2D, ReturnType::Float, 0, kUnboundedRange, 2);
+  p.Resource(0, D3D10_SB_RESOURCE_DIMENSION_TEXTURE2D, D3D10_SB_RETURN_TYPE_FLOAT, 0, kUnboundedRange, 2);
   p.Sampler(0, 0, kUnboundedRange, 3);
   const std::vector<uint32_t> t = p.Finish();
   const std::vector<uint32_t> expected = {

@@ -14,12 +14,12 @@ constexpr uint32_t kConstantSpace = 4;
 }  // namespace
 
 std::string StandinVertexShader() {
-  Program p(ProgramKind::Vertex);
-  p.GlobalFlags(kGlobalFlagRefactoringAllowed);
+  Program p(D3D10_SB_VERTEX_SHADER);
+  p.GlobalFlags(D3D10_SB_GLOBAL_FLAG_REFACTORING_ALLOWED);
   p.ConstantBuffer(0, 0, 0, 1, kConstantSpace);
   p.Input(0, kXYZW);
   p.Input(1, kXYZW);
-  p.OutputSiv(0, kXYZW, SystemValue::Position);
+  p.OutputSiv(0, kXYZW, D3D10_SB_NAME_POSITION);
   p.Output(1, kXYZW);
   p.Add(OutputDst(0, kXYZW), InputSrc(0), ConstantSrc(0, 0, 0));
   p.Mov(OutputDst(1, kXYZW), InputSrc(1));
@@ -45,8 +45,8 @@ std::vector<SignatureElement> PixelOutputs() {
 }  // namespace
 
 std::string StandinColourPixelShader() {
-  Program p(ProgramKind::Pixel);
-  p.GlobalFlags(kGlobalFlagRefactoringAllowed);
+  Program p(D3D10_SB_PIXEL_SHADER);
+  p.GlobalFlags(D3D10_SB_GLOBAL_FLAG_REFACTORING_ALLOWED);
   p.ConstantBuffer(0, 1, 1, 1, kConstantSpace);
   p.Output(0, kXYZW);
   p.Mov(OutputDst(0, kXYZW), ConstantSrc(0, 1, 0));
@@ -55,12 +55,12 @@ std::string StandinColourPixelShader() {
 }
 
 std::string StandinTexturedPixelShader(uint32_t n) {
-  Program p(ProgramKind::Pixel);
-  p.GlobalFlags(kGlobalFlagRefactoringAllowed);
+  Program p(D3D10_SB_PIXEL_SHADER);
+  p.GlobalFlags(D3D10_SB_GLOBAL_FLAG_REFACTORING_ALLOWED);
   p.ConstantBuffer(0, 2, 2, 32, kConstantSpace);  // word 96 + n lies in vec4 24 + n / 4
-  p.Resource(0, ResourceDimension::Texture2D, ReturnType::Float, 0, kUnboundedRange, 0);
+  p.Resource(0, D3D10_SB_RESOURCE_DIMENSION_TEXTURE2D, D3D10_SB_RETURN_TYPE_FLOAT, 0, kUnboundedRange, 0);
   p.Sampler(0, 0, kUnboundedRange, 3);
-  p.InputPs(1, kXY, Interpolation::Linear);
+  p.InputPs(1, kXY, D3D10_SB_INTERPOLATION_LINEAR);
   p.Output(0, kXYZW);
   p.Temps(2);
   const char* lane[4] = {"x", "y", "z", "w"};
