@@ -53,9 +53,14 @@ picture_ok() {
       ;;
   esac
 }
+# The window is looked up again for each picture: Wine may give the client
+# area a new X window.
 check_picture() {
+  local wid
   for _ in $(seq 8); do
-    picture_ok "$1" && return 0
+    wid=$(window_id)
+    [ -n "$wid" ] && picture_ok "$wid" && return 0
+    [ -n "$wid" ] || why="no window titled VOSK Zevezira 12 (recomp)"
     sleep 0.4
   done
   fail "$why"
@@ -68,13 +73,13 @@ case "$mode" in
     [ -n "$wid" ] || fail "no window titled VOSK Zevezira 12 (recomp)"
     title=$(xwininfo -id "$wid" -display "$DISPLAY" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
     [[ "$title" =~ ^VOSK\ Zevezira\ 12\ \(recomp\)\ -\ [0-9]+\ fps$ ]] || fail "title '$title'"
-    check_picture "$wid"
+    check_picture
     ;;
   resize)
     for _ in $(seq 20); do grep -q "host video: swap chain 1000x600" "$log" && break; sleep 0.5; done
     grep -q "host video: swap chain 1000x600" "$log" || fail "no resize line"
     sleep 1.5
-    check_picture "$(window_id)"
+    check_picture
     ;;
 esac
 

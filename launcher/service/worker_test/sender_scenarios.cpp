@@ -54,7 +54,13 @@ TEST_F(ReportSender, HoldsCrashReportsUntilAllowed) {
   StartReportSender(std::atoi(setting));
 
   ASSERT_TRUE(WaitForFile(Filed(L"sent", L"bug-20260101-000000.txt")));
-  EXPECT_EQ(testkit::ReadWholeFile(Filed(L"sent", L"bug-20260101-000000.txt")), kBugBytes);
+  // The move may still hold the file for a moment, so an early read can be
+  // refused: the bytes are read until they can be.
+  std::string sent;
+  EXPECT_TRUE(testkit::WaitUntil(
+      [&] { return (sent = testkit::ReadWholeFile(Filed(L"sent", L"bug-20260101-000000.txt"))) == kBugBytes; },
+      5000));
+  EXPECT_EQ(sent, kBugBytes);
   EXPECT_FALSE(fs::exists(Pending(L"bug-20260101-000000.txt")));
   EXPECT_EQ(relay_.Count("/report"), 1);
   EXPECT_EQ(relay_.Body("/report", 0), kBugBytes);
