@@ -61,8 +61,9 @@ function(gv_test_relay test_program relay_name)
   set_tests_properties(${relay_name}_relay_start PROPERTIES FIXTURES_SETUP ${relay_name}_relay)
   set_tests_properties(${relay_name}_relay_stop PROPERTIES FIXTURES_CLEANUP ${relay_name}_relay)
   # The test program is made after the folder's *.cmake files are read.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL set_tests_properties [[${test_program}]]
-                 PROPERTIES FIXTURES_REQUIRED [[${relay_name}_relay]])")
+  # Appended: the program may need other fixtures as well.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL set_property TEST [[${test_program}]]
+                 APPEND PROPERTY FIXTURES_REQUIRED [[${relay_name}_relay]])")
 endfunction()
 
 function(gv_benchmark name)

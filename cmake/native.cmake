@@ -89,7 +89,8 @@ function(gv_native_portable file out)
 endfunction()
 
 # Files that need settings of the Windows build's folder *.cmake files.
-set(GV_NATIVE_SKIP launcher/shell/import/game_import_table.cpp launcher/online/relay/relay_request.cpp)
+set(GV_NATIVE_SKIP launcher/shell/import/game_import_table.cpp launcher/online/relay/relay_request.cpp
+    launcher/addons/stadiums/database_key.cpp launcher/addons/disc_use/logo_keys.cpp)
 function(gv_native_filter out)
   set(_keep "")
   foreach(_f ${ARGN})
@@ -158,7 +159,7 @@ endfunction()
 
 # The format code's tests that run natively: whole folders, or single files
 # where the rest of a folder's tests need the host (modules, the kernel).
-set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc
+set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc launcher/shell/sha256
     launcher/shell/build/kit_header_test.cpp launcher/shell/build/kit_member_name_test.cpp
     launcher/shell/build/file_name_rule_test.cpp launcher/shell/build/build_run_output_test.cpp
     gpu/shaders/texture_layout_test.cpp mods/xpr/xpr_picture_test.cpp

@@ -110,3 +110,64 @@ TEST(XmaSamples, ChannelsTheFrameLacksAreZeros) {
 }
 
 }  // namespace
+
+namespace {
+using namespace xma;
+
+// Frames of 1 to 21 samples (whole blocks of eight and the rest) with the
+// edge values among ordinary ones: every value as ToPcm16 makes it, at its
+// interleaved place.
+TEST(XmaSamples, BlockConversionMatchesTheSampleRule) {
+  const float edges[] = {0.0f, 1.0f, -1.0f, -1.5f, 2.0f, NAN, INFINITY, -INFINITY, 1e30f, -0.00001f,
+                         0.123f, -0.999f, 0.5f};
+  for (int channels = 1; channels <= 2; ++channels) {
+    for (int n = 1; n <= 21; ++n) {
+      AVFrame* frame = av_frame_alloc();
+      frame->format = AV_SAMPLE_FMT_FLTP;
+      frame->nb_samples = n;
+      av_channel_layout_default(&frame->ch_layout, channels);
+      ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+      for (int c = 0; c < channels; ++c) {
+        auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);
+        for (int j = 0; j < n; ++j) plane[j] = edges[(j * 5 + c * 3) % 13];
+      }
+      std::vector<int16_t> pending = {9};
+      EXPECT_EQ(AppendFrameValues(*frame, channels, pending), static_cast<uint32_t>(n));
+      ASSERT_EQ(pending.size(), 1u + static_cast<size_t>(n * channels));
+      for (int j = 0; j < n; ++j) {
+        for (int c = 0; c < channels; ++c) {
+          const float in = reinterpret_cast<const float*>(frame->extended_data[c])[j];
+          EXPECT_EQ(pending[1 + j * channels + c], ToPcm16(in)) << channels << " " << n << " " << j;
+        }
+      }
+      av_frame_free(&frame);
+    }
+  }
+}
+
+// A run longer than a block of eight, wrapping inside the run: every value
+// big-endian at its place.
+TEST(XmaRing, LongRunsAreBigEndianAcrossTheWrap) {
+  std::vector<int16_t> values(37);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(0x1234 * (i + 1) - 40000);
+  std::vector<uint8_t> ring(64, 0xEE);
+  EXPECT_EQ(WriteRingValues(ring.data(), 64, 10, values.data(), 20), 50u);  // no wrap
+  std::vector<uint8_t> wrapped(80, 0xEE);
+  EXPECT_EQ(WriteRingValues(wrapped.data(), 80, 30, values.data(), values.size()), 24u);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto v = static_cast<uint16_t>(values[i]);
+    const size_t at = (30 + 2 * i) % 80;
+    EXPECT_EQ(wrapped[at], v >> 8) << i;
+    EXPECT_EQ(wrapped[at + 1], v & 0xFF) << i;
+    if (i < 20) {
+      EXPECT_EQ(ring[10 + 2 * i], v >> 8) << i;
+      EXPECT_EQ(ring[11 + 2 * i], v & 0xFF) << i;
+    }
+  }
+  EXPECT_EQ(ring[9], 0xEE);
+  EXPECT_EQ(ring[50], 0xEE);
+  EXPECT_EQ(wrapped[24], 0xEE);  // between the run's end and its start
+  EXPECT_EQ(wrapped[29], 0xEE);
+}
+
+}  // namespace

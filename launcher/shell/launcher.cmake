@@ -45,6 +45,8 @@ add_test(NAME launcher_cover_fixtures
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/test_support/make_cover_pictures.sh ${CMAKE_BINARY_DIR}/tests/covers)
 set_tests_properties(launcher_cover_fixtures PROPERTIES FIXTURES_SETUP cover_pictures)
 set_tests_properties(launcher_shell_ui_tests PROPERTIES FIXTURES_REQUIRED cover_pictures)
+# The account and cloud-save screens talk to a test relay of their own.
+gv_test_relay(launcher_shell_ui_tests launcher_shell_ui)
 gv_benchmark(launcher_shell_ui_bench SOURCES ${_ui_benches} ${_ui_support} LIBS ${GV_LAUNCHER_UI_LIBS})
 file(COPY ${DEPS}/sdl2/bin/SDL2.dll DESTINATION ${CMAKE_BINARY_DIR}/tests)
 file(COPY ${DEPS}/sdl2/bin/SDL2.dll DESTINATION ${CMAKE_BINARY_DIR}/bench)
@@ -112,3 +114,23 @@ foreach(_mode clean crash crash-sent fake-exit)
   set_tests_properties(launcher_game_run_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                        RESOURCE_LOCK xvfb_screen TIMEOUT 240)
 endforeach()
+
+# Signing up through the account screen with typed text, then "Cloud saves"
+# answered with a click, against a test relay.
+add_test(NAME launcher_account_signup
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/account_signup_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher> $<TARGET_FILE:launcher_window_tool>
+                 ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh ${CMAKE_BINARY_DIR}/tests/launcher_account_signup)
+# The cloud pass waits while any vosk12.exe or dravik12.exe runs in the Wine
+# prefix, as other tests' hosts do: these tests run alone.
+set_tests_properties(launcher_account_signup PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 300 RUN_SERIAL TRUE)
+
+# Two launchers with their own data folders and one account settle a save
+# changed on both.
+add_test(NAME launcher_cloud_conflict
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screen_test/cloud_conflict_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/winrun $<TARGET_FILE:launcher> $<TARGET_FILE:launcher_window_tool>
+                 ${CMAKE_SOURCE_DIR}/tests/support/relay_fixture.sh ${CMAKE_BINARY_DIR}/tests/launcher_cloud_conflict.png)
+set_tests_properties(launcher_cloud_conflict PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 480 RUN_SERIAL TRUE)

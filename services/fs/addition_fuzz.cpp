@@ -14,24 +14,10 @@
 #include "services/fs/addition_reads.h"
 #include "services/fs/archive_additions_format.h"
 #include "services/fs/preview_patch.h"
+#include "services/fs/test_support/bytes_reader.h"
 #include "tests/support/fuzz_input.h"
 
 namespace {
-
-// The .add file: the input's bytes.
-class BytesReader final : public OffsetReader {
- public:
-  explicit BytesReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  int64_t ReadAt(uint64_t offset, void* out, uint32_t size, uint32_t*) override {
-    if (offset >= bytes_.size()) return 0;
-    const uint64_t n = std::min<uint64_t>(size, bytes_.size() - offset);
-    std::memcpy(out, bytes_.data() + offset, n);
-    return static_cast<int64_t>(n);
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-};
 
 // The disc archive: `size` bytes of a pattern, none of it stored.
 class PatternReader final : public OffsetReader {
@@ -58,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t picture_size = in.U32() & 0x3FFFF;
   const std::vector<uint8_t> add = in.Rest();
 
-  BytesReader add_file(add);
+  fstest::BytesReader add_file(add);
   AdditionHead head;
   if (!ReadAdditionHead(add_file, head) || !AdditionSizesConsistent(head, add.size())) return 0;
   const uint64_t combined = CombinedSize(head, add.size());
@@ -86,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           __builtin_trap();
         }
         for (const Preview& p : kept) {
-          if (p.picture_size == picture.size()) PatchPreview(p, picture, adler, lo, hi, bytes);
+          if (p.picture_size == picture.size()) {
+            PatchPreview(p, picture, Adler32WithZeros(adler, p.tail_zeros), lo, hi, bytes);
+          }
         }
       });
   // Readers in memory never fail, and every byte up to the end is served.

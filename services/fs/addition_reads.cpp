@@ -17,13 +17,11 @@ std::vector<Preview> KeepMatchingPreviews(const AdditionHead& head, uint64_t com
                                           const std::function<void(const Preview&)>& refused) {
   std::vector<Preview> kept;
   for (const Preview& p : previews) {
-    uint8_t stream_head[7];
+    Preview checked = p;
     const bool ok = PreviewInPayload(head, combined_size, p) &&
-                    add_file.ReadFull(AdditionFileOffset(head, p.offset), stream_head,
-                                      sizeof stream_head) &&
-                    StoredStreamMatches(stream_head, sizeof stream_head, p);
+                    StoredStreamMatches(add_file, AdditionFileOffset(head, p.offset), checked);
     if (ok) {
-      kept.push_back(p);
+      kept.push_back(checked);
     } else {
       refused(p);
     }

@@ -12,9 +12,11 @@
 // The 88-byte head of a .add file, read and parsed.
 bool ReadAdditionHead(OffsetReader& add_file, AdditionHead& head);
 
-// The previews whose stream lies inside the payload and starts with a
-// stored block that agrees with the picture size, so a stale previews.txt
-// never overwrites other data; `refused` hears of each one left out.
+// The previews whose stream lies inside the payload and is a placeholder
+// stream of the picture size (preview_patch.h: every block header, the tail,
+// the length), so a stale previews.txt never overwrites other data; the kept
+// ones carry their tail's count of zeros. `refused` hears of each one left
+// out.
 std::vector<Preview> KeepMatchingPreviews(const AdditionHead& head, uint64_t combined_size,
                                           OffsetReader& add_file,
                                           const std::vector<Preview>& previews,

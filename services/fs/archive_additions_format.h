@@ -33,6 +33,9 @@ struct Preview {
   uint64_t offset = 0;  // of the stored-block zlib stream in the combined archive
   uint64_t length = 0;  // of that stream
   uint64_t picture_size = 0;
+  // Zeros packed after the picture by the stream's deflate tail (0 for a
+  // stream of stored blocks alone); set when the stream is checked.
+  uint64_t tail_zeros = 0;
 };
 
 // The largest picture size a preview line may give: what a stored-block

@@ -6,6 +6,7 @@
 #include "services/fs/file_status.h"
 #include "services/fs/kfile.h"
 #include "services/fs/preview_patch.h"
+#include "services/fs/test_support/bytes_reader.h"
 #include "services/fs/test_support/fs_fixture.h"
 #include "tests/support/addition_writer.h"
 #include "tests/support/log_capture.h"
@@ -159,6 +160,34 @@ TEST_F(Previews, StaleLinesAndWrongSizedPicturesLeaveTheBytes) {
   EXPECT_EQ(ReadAll(h, kAligned + 100, static_cast<uint32_t>(placeholder_.size())), placeholder_);
 }
 
+// The launcher's placeholders end in a deflate tail of zeros: the picture
+// is patched in and the checksum covers the picture and the zeros.
+TEST_F(Previews, TailedPlaceholdersGetTheChecksumOfPictureAndZeros) {
+  placeholder_ = testkit::TailedZlibStream(std::vector<uint8_t>(70000, 0), 65536);
+  spec_.payload.resize(100 + placeholder_.size() + 50, 0x11);
+  std::copy(placeholder_.begin(), placeholder_.end(), spec_.payload.begin() + 100);
+  WriteAddition();
+  const std::string line = "qkl_fe 901 " + std::to_string(kAligned + 100) + " " +
+                           std::to_string(placeholder_.size()) + " 70000\n";
+  WriteFile(User(L"addons/previews.txt"), std::vector<uint8_t>(line.begin(), line.end()));
+  g_picture = Pattern(70000, 42);
+  SetPreviewPictureSource(&PictureSource);
+  testkit::LogCapture log;
+  const uint32_t h = Open("game:\\qkl_fe.AST").handle;
+  EXPECT_EQ(log.Count("fs: additions to qkl_fe: 0 MB, 1 previews"), 1u);
+  EXPECT_EQ(log.Count("doesn't match"), 0u);
+  ASSERT_EQ(FileFromHandle(h)->addition->previews.size(), 1u);
+  EXPECT_EQ(FileFromHandle(h)->addition->previews[0].tail_zeros, 65536u);
+  const std::vector<uint8_t> served =
+      ReadAll(h, kAligned + 100, static_cast<uint32_t>(placeholder_.size()));
+  EXPECT_EQ(served, testkit::TailedZlibStream(g_picture, 65536));
+  std::vector<uint8_t> unpacked;
+  ASSERT_TRUE(testkit::InflateZlib(served, unpacked));
+  std::vector<uint8_t> want = g_picture;
+  want.resize(want.size() + 65536, 0);
+  EXPECT_EQ(unpacked, want);
+}
+
 TEST(PreviewPatch, AdlerAndMultiBlockStreams) {
   const uint8_t text[] = {'W', 'i', 'k', 'i', 'p', 'e', 'd', 'i', 'a'};
   EXPECT_EQ(Adler32(text, sizeof text), 0x11E60398u);
@@ -166,15 +195,19 @@ TEST(PreviewPatch, AdlerAndMultiBlockStreams) {
   const std::vector<uint8_t> stream = testkit::StoredZlibStream(picture);
   Preview p{903, 1000, stream.size(), picture.size()};
   EXPECT_EQ(StoredStreamLength(picture.size()), stream.size());
-  EXPECT_TRUE(StoredStreamMatches(testkit::StoredZlibStream(std::vector<uint8_t>(140000)).data(),
-                                  7, p));
+  const std::vector<uint8_t> blank = testkit::StoredZlibStream(std::vector<uint8_t>(140000));
+  fstest::BytesReader blank_reader(blank);
+  Preview checked = p;
+  EXPECT_TRUE(StoredStreamMatches(blank_reader, 0, checked));
+  EXPECT_EQ(checked.tail_zeros, 0u);
   std::vector<uint8_t> out = testkit::StoredZlibStream(std::vector<uint8_t>(140000, 0xEE));
   PatchPreview(p, picture, Adler32(picture.data(), picture.size()), 1000, 1000 + out.size(),
                out.data());
   EXPECT_EQ(out, stream);
   Preview wrong = p;
   wrong.picture_size = 1000;
-  EXPECT_FALSE(StoredStreamMatches(stream.data(), 7, wrong));
+  fstest::BytesReader stream_reader(stream);
+  EXPECT_FALSE(StoredStreamMatches(stream_reader, 0, wrong));
 }
 
 // Picture sizes near 2^64 wrapped the stream length (2^64 - 1 gave 5).
@@ -190,7 +223,9 @@ TEST(AdditionFormat, PictureSizesAStoredStreamCanNotHoldAreRefused) {
   EXPECT_EQ(ParsePreviewsText(edge, "qkl_a").size(), 1u);
   const uint8_t head[7] = {0x78, 0x01, 0x01, 0xFF, 0xFF, 0x00, 0x00};
   Preview wrapped{1, 0, 5, ~0ull};
-  EXPECT_FALSE(StoredStreamMatches(head, sizeof head, wrapped));
+  const std::vector<uint8_t> head_bytes(head, head + sizeof head);
+  fstest::BytesReader head_reader(head_bytes);
+  EXPECT_FALSE(StoredStreamMatches(head_reader, 0, wrapped));
   // The checksum is zlib's.
   const uint8_t text[] = "Wikipedia";
   EXPECT_EQ(Adler32(text, 9), 0x11E60398u);

@@ -54,7 +54,9 @@ void PatchPreviews(const ArchiveAddition& addition, uint64_t lo0, uint64_t hi0, 
   for (const Preview& p : addition.previews) {
     if (std::max(lo0, p.offset) >= std::min(hi0, p.offset + p.length)) continue;
     if (!GetPreviewPicture(p.picture_id, picture) || picture.size() != p.picture_size) continue;
-    PatchPreview(p, picture, Adler32(picture.data(), picture.size()), lo0, hi0, out);
+    PatchPreview(p, picture,
+                 Adler32WithZeros(Adler32(picture.data(), picture.size()), p.tail_zeros), lo0,
+                 hi0, out);
   }
 }
 

@@ -21,4 +21,14 @@ void WriteAdditionFile(const std::filesystem::path& file, const AdditionSpec& ad
 // `data`, ending in its Adler-32.
 std::vector<uint8_t> StoredZlibStream(const std::vector<uint8_t>& data);
 
+// The form the launcher writes placeholders in: `data` in stored blocks none
+// of which is final, then a raw deflate stream (zlib, level `level`) of
+// `zeros` zero bytes that ends the stream, then the Adler-32 of the data and
+// the zeros.
+std::vector<uint8_t> TailedZlibStream(const std::vector<uint8_t>& data, size_t zeros,
+                                      int level = 9);
+
+// Inflates a zlib stream; false unless it is whole and its checksum holds.
+bool InflateZlib(const std::vector<uint8_t>& stream, std::vector<uint8_t>& out);
+
 }  // namespace testkit

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "tests/support/addition_writer.h"
+#include "tests/support/bgfa_writer.h"
 #include "tests/support/kit_writer.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/truetype_builder.h"
+#include "tests/support/resource_writer.h"
+#include "tests/support/tdb_file_writer.h"
 #include "tests/support/xdvdfs_writer.h"
 #include "tests/support/xex_writer.h"
 #include "tests/support/xpr_writer.h"
@@ -90,14 +93,14 @@ void Kits(const fs::path& folder) {
   Put(folder, "kit_fuzz", "kit_raw", Join({1}, Bytes(raw.begin(), raw.end())));
 }
 
-// An addition of one preview placeholder, and the previews.txt line for it.
-void Additions(const fs::path& folder) {
+// An addition of one preview placeholder, and the previews.txt line for it:
+// stored blocks alone, and stored blocks followed by a deflate tail of zeros
+// (the launcher's form).
+void Addition(const fs::path& folder, const char* name, const Bytes& stream) {
   testkit::AdditionSpec addition;
   addition.base_size = 0x1000;
   addition.aligned_base = 0x1800;
-  Bytes picture(300, 0x11);
   addition.payload.assign(0x40, 0);
-  const Bytes stream = testkit::StoredZlibStream(picture);
   addition.payload.insert(addition.payload.end(), stream.begin(), stream.end());
   const fs::path file = fs::temp_directory_path() / "gv_fuzz_seed.add";
   testkit::WriteAdditionFile(file, addition);
@@ -112,7 +115,58 @@ void Additions(const fs::path& folder) {
   input.push_back(0x02);
   input.push_back(0x00);
   PutU32(input, 300);
-  Put(folder, "addition_fuzz", "one_preview", Join(input, add));
+  Put(folder, "addition_fuzz", name, Join(input, add));
+}
+
+void Additions(const fs::path& folder) {
+  const Bytes picture(300, 0x11);
+  Addition(folder, "one_preview", testkit::StoredZlibStream(picture));
+  Addition(folder, "one_tailed_preview", testkit::TailedZlibStream(picture, 65536));
+}
+
+// An installed archive whose teamlogos library holds a compressed and a
+// stored picture, one of them of the school logos' size.
+void PictureLibraries(const fs::path& folder) {
+  testkit::BgfaPlan library;
+  library.tags = {"XPR2"};
+  library.name_length = 8;
+  const std::string logo(0x60060, '\0');
+  library.entries = {
+      testkit::BgfaEntry{.name = "logo", .key = std::string("\x03\0\0\0SUFX", 8), .payload = logo,
+                         .zlib = true},
+      testkit::BgfaEntry{.name = "logo", .key = std::string("\xC8\0\0\0SUFX", 8),
+                         .payload = "small"},
+  };
+  testkit::BgfaPlan outer;
+  outer.shift = 11;
+  outer.sorted = 1;
+  outer.entries = {testkit::BgfaEntry{.name = "ion\\vosk\\art\\common\\swappables\\teamlogos",
+                                      .payload = testkit::BgfaArchive(library)}};
+  const std::string archive = testkit::BgfaArchive(outer);
+  Put(folder, "picture_library_fuzz", "teamlogos", Bytes(archive.begin(), archive.end()));
+}
+
+// A resource file with a crowd chunk of the VOSK 13 layout, a stadiums'
+// table of two columns and one row, and a settings text with a size and a
+// shadow value, each behind the byte that picks its converter.
+void StadiumData(const fs::path& folder) {
+  testkit::CrowdRecord record;
+  record.items = {{7, std::string(56, 'a')}, {9, std::string(56, 'b')}};
+  const std::string crowd = testkit::RsfFile(
+      {{"TEXT", 1, "text"}, {"CRWD", 0x40000, testkit::CrowdBody({record}, 0x40000, 8)}});
+  Put(folder, "stadium_data_fuzz", "crowd", Join({0}, Bytes(crowd.begin(), crowd.end())));
+  testkit::TdbFileTable table;
+  table.row_size = 12;
+  table.columns = {{"AATS", 0, 0, 64}, {"DIGS", 3, 64, 16}, {"SZFL", 4, 80, 16}};
+  table.rows = {{{"HSNESM"}, {"", 200}, {"", 0x4120}}};
+  testkit::TdbFilePlan plan;
+  plan.tables = {table};
+  const std::string database = testkit::TdbFile(plan);
+  Put(folder, "stadium_data_fuzz", "table", Join({1}, Bytes(database.begin(), database.end())));
+  const std::string text =
+      "<Parent name=\"smallStadium\"/>\n<Param name=\"StadiumShadowBoundingBox__X__Y__Z\" "
+      "value=\"1 2 3\"/>\n";
+  Put(folder, "stadium_data_fuzz", "text", Join({2}, Bytes(text.begin(), text.end())));
 }
 
 // Textures of the common formats, tiled and linear, with their memory.
@@ -239,6 +293,8 @@ int main(int argc, char** argv) {
   Images(folder);
   Kits(folder);
   Additions(folder);
+  PictureLibraries(folder);
+  StadiumData(folder);
   Textures(folder);
   Discs(folder);
   Pm4Streams(folder);

@@ -75,10 +75,11 @@ std::vector<int16_t> XmaFixture::TakeOutput() {
   std::vector<int16_t> out;
   if (read == write) return out;  // nothing written; output valid stays as the step left it
   const uint8_t* ring = RingBytes();
-  out.reserve(((write + size - read) % size) / 2);
+  out.resize(((write + size - read) % size) / 2);
+  int16_t* to = out.data();
   while (read != write) {
     const uint32_t end = write > read ? write : size;  // up to the write offset or the ring's end
-    for (; read < end; read += 2) out.push_back(static_cast<int16_t>(LoadBE16(ring + read)));
+    for (; read < end; read += 2) *to++ = static_cast<int16_t>(LoadBE16(ring + read));
     if (read == size) read = 0;
   }
   r.Set(xma::kOutputReadOffset, write / 256);

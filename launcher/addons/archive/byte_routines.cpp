@@ -31,6 +31,10 @@ void AppendBigEndian(std::string& bytes, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char((value >> shift) & 0xFF));
 }
 
+void AppendLittleEndian(std::string& bytes, uint64_t value, unsigned width) {
+  for (unsigned i = 0; i < width && i < 8; ++i) bytes.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
 void PadTo(uint64_t& position, std::ostream& stream, uint64_t target) {
   static const char kZeros[4096] = {};
   while (position < target) {

@@ -21,6 +21,9 @@ uint32_t ReadBigEndian(std::string_view bytes, uint64_t offset);
 // Appends `value` as four bytes, most significant first.
 void AppendBigEndian(std::string& bytes, uint32_t value);
 
+// Appends the low `width` bytes (0 to 8) of `value`, least significant first.
+void AppendLittleEndian(std::string& bytes, uint64_t value, unsigned width);
+
 // Writes zero bytes from `position` up to `target` and moves `position`
 // there. A target below the position writes nothing and keeps the position.
 void PadTo(uint64_t& position, std::ostream& stream, uint64_t target);

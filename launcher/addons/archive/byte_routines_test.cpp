@@ -38,6 +38,16 @@ TEST(ByteRoutines, BigEndianNumbers) {
   EXPECT_EQ(addons::ReadBigEndian(out, 1), 0xA1B2C3D4u);
 }
 
+TEST(ByteRoutines, LittleEndianAppendsRoundTrip) {
+  std::string out = "x";
+  addons::AppendLittleEndian(out, 0x0102030405060708ull, 3);
+  addons::AppendLittleEndian(out, 0xFFFF, 0);
+  addons::AppendLittleEndian(out, 0xA1B2C3D4E5F60718ull, 8);
+  EXPECT_EQ(out, "x\x08\x07\x06\x18\x07\xF6\xE5\xD4\xC3\xB2\xA1");
+  EXPECT_EQ(addons::ReadNumber(out, 1, 3), 0x060708u);
+  EXPECT_EQ(addons::ReadNumber(out, 4, 8), 0xA1B2C3D4E5F60718ull);
+}
+
 TEST(ByteRoutines, PadToWritesZerosUpToTheTarget) {
   std::ostringstream stream;
   stream << "ab";

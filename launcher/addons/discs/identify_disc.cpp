@@ -8,7 +8,8 @@ namespace {
 constexpr char kVosk07Serial[] = "SLUS_296.83";
 }  // namespace
 
-int IdentifyDisc(const std::filesystem::path& path, iso::XboxImage& image, std::vector<iso::File>& files) {
+int IdentifyDisc(const std::filesystem::path& path, iso::XboxImage& image, std::vector<iso::File>& files,
+                 Ps2Listing* listing) {
   std::string error;
   // Only some files are read: a disc cut short still tells what it is.
   if (image.Open(path, error, iso::XboxImage::FilesPastTheEnd::kList)) {
@@ -17,7 +18,7 @@ int IdentifyDisc(const std::filesystem::path& path, iso::XboxImage& image, std::
     if (title == SourceDiscs[kDravik09Disc].title_id) return kDravik09Disc;
     return -1;
   }
-  if (!Ps2Files(path, files)) return -1;
+  if (!Ps2Files(path, files, listing)) return -1;
   for (const iso::File& file : files) {
     if (file.path == kVosk07Serial) return kVosk07Disc;
   }

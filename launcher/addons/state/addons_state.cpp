@@ -33,6 +33,12 @@ AdditionState StateOf(const Addition& addition, const std::filesystem::path* dir
   return row;
 }
 
+// Guarded by the state's mutex.
+StatusObserver& Observer() {
+  static StatusObserver observer;
+  return observer;
+}
+
 }  // namespace
 
 State& TheState() {
@@ -141,12 +147,25 @@ void SetDiscStatus(int kind, bool busy, float progress, const std::string& messa
     }
   }
   State& state = TheState();
+  StatusObserver observer;
+  Disc row;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.discs.size() != size_t(kDiscKindCount)) state.discs = FreshDiscs();
+    Disc& disc = state.discs[size_t(kind)];
+    disc.busy = busy;
+    disc.progress = progress;
+    disc.message = message;
+    observer = Observer();
+    if (observer) row = disc;
+  }
+  if (observer) observer(kind, row);
+}
+
+void SetStatusObserver(StatusObserver observer) {
+  State& state = TheState();
   std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.discs.size() != size_t(kDiscKindCount)) state.discs = FreshDiscs();
-  Disc& disc = state.discs[size_t(kind)];
-  disc.busy = busy;
-  disc.progress = progress;
-  disc.message = message;
+  Observer() = std::move(observer);
 }
 
 }  // namespace addons

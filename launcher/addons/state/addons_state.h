@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -84,5 +85,12 @@ std::string Message();
 // first appended to addons.log as "<disc title>: <message>\n" (outside the
 // lock); an empty one clears the row's message and logs nothing.
 void SetDiscStatus(int kind, bool busy, float progress, const std::string& message);
+
+// Tests follow a job step by step (and stop, pause or cut an image at a
+// chosen step): the observer is called by SetDiscStatus on its own thread,
+// after the row is set and outside the lock, with the kind and a copy of the
+// row. An empty function removes it.
+using StatusObserver = std::function<void(int kind, const Disc& row)>;
+void SetStatusObserver(StatusObserver observer);
 
 }  // namespace addons

@@ -7,6 +7,7 @@
 
 #include "launcher/addons/addons.h"
 #include "launcher/addons/state/catalogue.h"
+#include "launcher/addons/state/test_support/addons_folders.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/run_program.h"
 
@@ -19,7 +20,7 @@ using testkit::WriteWholeFile;
 class AddonsState : public ::testing::Test {
  protected:
   void SetUp() override {
-    addons::Start(temp_.path() / "base", game());
+    testkit::UseAddonsFolders(temp_.path() / "base", game());
     fs::create_directories(off());
   }
   void TearDown() override { addons::SetGameDir({}); }
@@ -170,8 +171,12 @@ TEST_F(AddonsState, DiscStatusLogsNonEmptyMessages) {
 
 TEST_F(AddonsState, StartWorksOutWhatIsMade) {
   Put(dir() / "logos09.bin");
+  // Paused, the worker that Start starts makes nothing.
+  addons::SetPaused(true);
   addons::Start(temp_.path() / "base", game());
   const std::vector<addons::Disc> discs = addons::Discs();
+  addons::Stop();
+  addons::SetPaused(false);
   EXPECT_FALSE(discs[0].made);
   EXPECT_TRUE(discs[3].made);
   EXPECT_EQ(addons::Message(), "");

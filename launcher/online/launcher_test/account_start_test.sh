@@ -9,13 +9,7 @@ set -u
 winrun=$1 launcher=$2 tool=$3 fixture=$4
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../shell/screen_test" && pwd)/e2e_common.sh"
 
-# The port file lies outside $work, which fail removes.
-port_file=$(mktemp -u "${TMPDIR:-/tmp}/gv_relay.XXXXXX")
-bash "$fixture" start "$port_file" || fail "the test relay didn't start"
-relay="http://127.0.0.1:$(head -1 "$port_file")"
-stop_relay() { bash "$fixture" stop "$port_file"; rm -f "$port_file.log"; }
-trap stop_relay EXIT
-relay_get() { python3 -c 'import sys,urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' "$relay$1"; }
+start_test_relay "$fixture"
 # The account requests the relay has seen (other launcher requests left out).
 account_log() { relay_get /_test/log | grep ' /account/' || true; }
 wait_account_log() {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "launcher/shell/folders/file_tools.h"
+#include "launcher/shell/sha256/sha256.h"
 
 std::string FileSha256Hex(const std::filesystem::path& file) {
   HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -14,7 +14,9 @@ std::string FileSha256Hex(const std::filesystem::path& file) {
   if (handle == INVALID_HANDLE_VALUE) return "";
   constexpr DWORD kBlock = 1 << 20;
   std::vector<uint8_t> block(kBlock);
-  Sha256 hash;
+  // Our own SHA-256: on the processor's SHA extensions it runs several
+  // times faster than the system's provider.
+  sha256::Hash hash;
   bool read_ok = true;
   for (;;) {
     DWORD got = 0;
@@ -26,10 +28,11 @@ std::string FileSha256Hex(const std::filesystem::path& file) {
     hash.Add(block.data(), got);
   }
   CloseHandle(handle);
-  uint8_t digest[32];
   // A read error must not pass for the digest of the bytes read before it.
-  if (!hash.Finish(digest) || !read_ok) return "";
-  return DigestHex(digest);
+  if (!read_ok) return "";
+  uint8_t digest[32];
+  hash.Finish(digest);
+  return sha256::DigestHex(digest);
 }
 
 namespace {

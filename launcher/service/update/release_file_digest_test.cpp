@@ -25,6 +25,15 @@ TEST(FileSha256Hex, DigestsOfFiles) {
   std::string expected;
   ASSERT_TRUE(Sha256Hex(std::vector<uint8_t>(big.begin(), big.end()), &expected));
   EXPECT_EQ(FileSha256Hex(folder.path() / L"big"), expected);
+
+  // Our own digest against the system's provider at the padding and block
+  // boundaries.
+  for (size_t size : {size_t(55), size_t(56), size_t(64), size_t(1u << 20), size_t((1u << 20) + 65)}) {
+    const std::string bytes = big.substr(0, size);
+    testkit::WriteWholeFile(folder.path() / L"part", bytes);
+    ASSERT_TRUE(Sha256Hex(std::vector<uint8_t>(bytes.begin(), bytes.end()), &expected));
+    EXPECT_EQ(FileSha256Hex(folder.path() / L"part"), expected) << size << " bytes";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "launcher/shell/sha256/sha256.h"
+
 #ifndef BCRYPT_SHA256_ALG_HANDLE
 #define BCRYPT_SHA256_ALG_HANDLE ((BCRYPT_ALG_HANDLE)0x00000041)
 #endif
@@ -43,15 +45,7 @@ bool Sha256::Finish(uint8_t digest[32]) {
   return finished;
 }
 
-std::string DigestHex(const uint8_t digest[32]) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (int i = 0; i < 32; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 15]);
-  }
-  return hex;
-}
+std::string DigestHex(const uint8_t digest[32]) { return sha256::DigestHex(digest); }
 
 bool Sha256Hex(const std::vector<uint8_t>& bytes, std::string* hex) {
   Sha256 hash;

@@ -63,3 +63,23 @@ autoplay_launcher() {
   [ -s "$work/record.txt" ] || fail "the game was never started"
   sleep 1
 }
+# Starts a test relay through relay_fixture.sh ($1) for the rest of the
+# script, which stops it on exit: $relay is its address; relay_get PATH and
+# relay_post PATH BODY print the answer's body. The port file lies outside
+# $work, which fail removes.
+start_test_relay() {
+  relay_port_file=$(mktemp -u "${TMPDIR:-/tmp}/gv_relay.XXXXXX")
+  relay_fixture=$1
+  bash "$relay_fixture" start "$relay_port_file" || fail "the test relay didn't start"
+  relay="http://127.0.0.1:$(head -1 "$relay_port_file")"
+  trap 'bash "$relay_fixture" stop "$relay_port_file"; rm -f "$relay_port_file.log"' EXIT
+}
+relay_get() {
+  python3 -c 'import sys,urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' \
+    "$relay$1"
+}
+relay_post() {
+  python3 -c 'import sys,urllib.request
+sys.stdout.write(urllib.request.urlopen(sys.argv[1], data=sys.argv[2].encode(), timeout=30).read().decode())' \
+    "$relay$1" "$2"
+}

@@ -20,24 +20,6 @@ install_launcher
 pid=$!
 wait_launcher_window 90
 
-# A modal of width x height units is shown: PopupBg inside, the dimmed
-# launcher outside.
-modal_shown() {  # SHOT WIDTH_UNITS
-  local inside outside
-  inside=$(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 )))
-  outside=$(rgb "$1" 20 $(( H / 2 )))
-  near "$inside" 23 26 31 8 && near "$outside" 78 78 78 22
-}
-wait_modal() {  # SHOT WIDTH_UNITS
-  for _ in $(seq 60); do
-    sleep 1
-    kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
-    shoot "$1"
-    modal_shown "$1" "$2" && return 0
-  done
-  fail "no modal of $2 units in $1 (inside $(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 ))), outside $(rgb "$1" 20 $(( H / 2 ))))"
-}
-
 measure
 echo "client area ${W}x${H}, scale $s/1000"
 wait_modal "$prefix-crash.png" 640

@@ -1,6 +1,6 @@
 # Sourced by the launcher's end-to-end scripts after e2e_common.sh: the
-# window's client size and scale, screenshots of the Xvfb screen and the
-# colours found in them.
+# window's client size and scale, screenshots of the Xvfb screen, the
+# colours found in them and the wait for a modal popup.
 # The client area's size W x H and the window scale s (in thousandths).
 W= H= s=
 measure() {
@@ -21,3 +21,20 @@ near() {  # "r g b" R G B TOLERANCE
 count() { convert "$1" -crop "$2" +repage -fuzz 7% -fill white -opaque "$3" -fill black +opaque white \
           -format '%[fx:int(mean.r*w*h+0.5)]' info:; }
 box() { convert "$1" -crop "$2" +repage -fuzz 7% -fill white -opaque "$3" -fill black +opaque white -format '%@' info:; }
+# A modal of width x height units is shown: PopupBg inside, the dimmed
+# launcher outside.
+modal_shown() {  # SHOT WIDTH_UNITS
+  local inside outside
+  inside=$(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 )))
+  outside=$(rgb "$1" 20 $(( H / 2 )))
+  near "$inside" 23 26 31 8 && near "$outside" 78 78 78 22
+}
+wait_modal() {  # SHOT WIDTH_UNITS
+  for _ in $(seq 60); do
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the launcher ended by itself"
+    shoot "$1"
+    modal_shown "$1" "$2" && return 0
+  done
+  fail "no modal of $2 units in $1 (inside $(rgb "$1" $(( W / 2 - $(u $(($2 / 2))) + 6 )) $(( H / 2 ))), outside $(rgb "$1" 20 $(( H / 2 ))))"
+}

@@ -96,16 +96,6 @@ void FollowAddons(LauncherState& state) {
   }
 }
 
-void WatchAccount(LauncherState& state) {
-  const std::string name = AccountUsername();
-  const bool owner = IsOwner();
-  if (name == state.account_name && owner == state.account_owner) return;
-  state.account_name = name;
-  state.account_owner = owner;
-  state.cloud_setting = CloudSavesSetting();
-  CloudRequestSync();
-}
-
 void RunTestHooks(LauncherState& state) {
   if (state.test_review && !state.account_name.empty()) {
     PublishReview(state.games[0].game_id, 4, *state.test_review);
@@ -136,6 +126,16 @@ void RenderFrame(LauncherState& state) {
 }
 
 }  // namespace
+
+void WatchAccount(LauncherState& state) {
+  const std::string name = AccountUsername();
+  const bool owner = IsOwner();
+  if (name == state.account_name && owner == state.account_owner) return;
+  state.account_name = name;
+  state.account_owner = owner;
+  state.cloud_setting = CloudSavesSetting();
+  CloudRequestSync();
+}
 
 void RunFrameLoop(LauncherState& state) {
   for (;;) {

@@ -3,3 +3,7 @@
 #include "launcher/shell/ui/launcher_state.h"
 
 void RunFrameLoop(LauncherState& state);
+
+// Once per pass: when the signed-in username or the owner flag changed,
+// keeps them, re-reads the cloud-save setting and asks for a cloud pass.
+void WatchAccount(LauncherState& state);

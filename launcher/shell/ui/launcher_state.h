@@ -46,6 +46,7 @@ struct LauncherState {
   bool sign_up_mode = false;       // the account screen shows the sign-up form
   bool review_write_mode = false;  // the reviews screen shows the review form
   bool return_to_reviews = false;  // reopen the reviews after a sign-in
+  bool account_delete_mode = false;  // the account screen asks for the password to delete it
   // The problem report being written: its text, the game it is about and
   // whether the end of that game's log goes with it; kept between openings.
   std::array<char, 4000> report_text{};

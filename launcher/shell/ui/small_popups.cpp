@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "launcher/shell/ui/account_screen.h"
+#include "launcher/shell/ui/cloud_screens.h"
 #include "launcher/shell/ui/report_screen.h"
 #include "launcher/shell/ui/screen_style.h"
 #include "launcher/shell/ui/settings_screen.h"
@@ -111,8 +113,9 @@ void DrawLauncherPopups(LauncherState& state, const HeaderServices& services) {
   // The Addons screen draws here.
   TakeRequest(state.report_request, kReportPopup);
   CrashQuestion(state, services);
-  TakeRequest(state.account_request, kAccountPopup);
-  // The account screen and the cloud-save questions draw here.
+  OpenAccountScreen(state);
+  DrawAccountScreen(state);
+  DrawCloudScreens(state);
   DrawSettingsScreen(state, services);
   DrawReportScreen(state, services);
   // The reviews refresh and the reviews screen follow.
