@@ -11,9 +11,21 @@ namespace {
 
 using Rgb = std::array<double, 3>;
 
-constexpr float kStrongSaturation = 0.3f;  // pixels that define the logo's colours
 constexpr float kWeakSaturation = 0.12f;   // pixels that are recoloured at all
 constexpr int kMeansPasses = 8;
+
+// Saturation above 0.3 without dividing: (M - m) / M > 3 / 10.
+bool Strong(const uint8_t* p) {
+  const int M = std::max({p[0], p[1], p[2]});
+  const int m = std::min({p[0], p[1], p[2]});
+  return M >= 40 && 10 * (M - m) > 3 * M;
+}
+// Saturation above 0.12: (M - m) / M > 3 / 25.
+bool Coloured(const uint8_t* p) {
+  const int M = std::max({p[0], p[1], p[2]});
+  const int m = std::min({p[0], p[1], p[2]});
+  return M >= 40 && 25 * (M - m) > 3 * M;
+}
 
 float Saturation(const uint8_t* p) {
   const int M = std::max({p[0], p[1], p[2]});
@@ -62,15 +74,16 @@ void RecolourLogo(std::vector<uint8_t>& picture, const uint32_t colours[2]) {
   const size_t n = picture.size() / 4;
   uint8_t* px = picture.data();
 
-  // 1. The histogram of the strongly coloured opaque pixels.
+  // 1. The histogram of the strongly coloured opaque pixels; every second
+  // one of them is kept for the two-means passes.
   std::vector<uint32_t> bins(4096, 0);
-  std::vector<uint8_t> strong(n, 0);
+  std::vector<uint32_t> sampled;
+  sampled.reserve(n / 2);
   for (size_t k = 0; k < n; ++k) {
     const uint8_t* p = px + 4 * k;
-    if (p[3] > 128 && Saturation(p) > kStrongSaturation) {
-      strong[k] = 1;
-      ++bins[((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4)];
-    }
+    if (p[3] <= 128 || !Strong(p)) continue;
+    ++bins[((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4)];
+    if (k % 2 == 0) sampled.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
   }
   int fullest = 0;
   for (int b = 1; b < 4096; ++b)
@@ -88,21 +101,26 @@ void RecolourLogo(std::vector<uint8_t>& picture, const uint32_t colours[2]) {
     if (score > best) best = score, b = BinCentre(k);
   }
 
-  // 3. Two-means over every second strong pixel.
+  // 3. Two-means over the sampled pixels. A pixel p joins A when
+  // |p - A|^2 <= |p - B|^2, that is 2 p.(B - A) <= |B|^2 - |A|^2.
   uint64_t na = 0, nb = 0;
   for (int pass = 0; pass < kMeansPasses; ++pass) {
-    Rgb sa{}, sb{};
+    const double dx = 2 * (b[0] - a[0]), dy = 2 * (b[1] - a[1]), dz = 2 * (b[2] - a[2]);
+    const double limit = (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]) - (a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    uint64_t sa[3] = {}, sb[3] = {};
     na = nb = 0;
-    for (size_t k = 0; k < n; k += 2) {
-      if (!strong[k]) continue;
-      const uint8_t* p = px + 4 * k;
-      Rgb& s = Distance2(a, p) <= Distance2(b, p) ? (++na, sa) : (++nb, sb);
-      for (int c = 0; c < 3; ++c) s[c] += p[c];
+    for (uint32_t c : sampled) {
+      const uint32_t r = c >> 16, g = (c >> 8) & 255, bl = c & 255;
+      if (r * dx + g * dy + bl * dz <= limit) {
+        ++na, sa[0] += r, sa[1] += g, sa[2] += bl;
+      } else {
+        ++nb, sb[0] += r, sb[1] += g, sb[2] += bl;
+      }
     }
     if (na > 0)
-      for (int c = 0; c < 3; ++c) a[c] = sa[c] / static_cast<double>(na);
+      for (int c = 0; c < 3; ++c) a[c] = static_cast<double>(sa[c]) / static_cast<double>(na);
     if (nb > 0)
-      for (int c = 0; c < 3; ++c) b[c] = sb[c] / static_cast<double>(nb);
+      for (int c = 0; c < 3; ++c) b[c] = static_cast<double>(sb[c]) / static_cast<double>(nb);
   }
   // 4. A is the larger area.
   if (nb > na) std::swap(a, b), std::swap(na, nb);
@@ -121,9 +139,8 @@ void RecolourLogo(std::vector<uint8_t>& picture, const uint32_t colours[2]) {
   const double lumas[2] = {std::max(Luma(a[0], a[1], a[2]), 1.0), std::max(Luma(b[0], b[1], b[2]), 1.0)};
   for (size_t k = 0; k < n; ++k) {
     uint8_t* p = px + 4 * k;
-    if (p[3] == 0) continue;
+    if (p[3] == 0 || !Coloured(p)) continue;
     const float s = Saturation(p);
-    if (s <= kWeakSaturation) continue;
     const int area = two && Distance2(b, p) < Distance2(a, p) ? 1 : 0;
     if (colours[area] == 0) continue;
     const Rgb& t = targets[area];
