@@ -90,7 +90,8 @@ endfunction()
 
 # Files that need settings of the Windows build's folder *.cmake files.
 set(GV_NATIVE_SKIP launcher/shell/import/game_import_table.cpp launcher/online/relay/relay_request.cpp
-    launcher/addons/stadiums/database_key.cpp launcher/addons/disc_use/logo_keys.cpp)
+    launcher/addons/stadiums/database_key.cpp launcher/addons/disc_use/logo_keys.cpp
+    mods/addon_stadiums/addon_stadiums.cpp)
 function(gv_native_filter out)
   set(_keep "")
   foreach(_f ${ARGN})
@@ -163,7 +164,7 @@ set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc launche
     launcher/shell/build/kit_header_test.cpp launcher/shell/build/kit_member_name_test.cpp
     launcher/shell/build/file_name_rule_test.cpp launcher/shell/build/build_run_output_test.cpp
     gpu/shaders/texture_layout_test.cpp mods/xpr/xpr_picture_test.cpp
-    mods/star_glyph/star_glyph_test.cpp)
+    mods/star_glyph/star_glyph_test.cpp mods/addon_stadiums/stadium_lines_test.cpp)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -185,7 +186,7 @@ endmacro()
 
 enable_testing()
 # Of game A's modifications only the folders of pure format code.
-foreach(dir runtime services gpu launcher mods/xpr mods/star_glyph)
+foreach(dir runtime services gpu launcher mods/xpr mods/star_glyph mods/addon_stadiums)
   add_subdirectory(${dir})
 endforeach()
 
