@@ -2,6 +2,7 @@
 // once per process; and (in a CTest entry of its own, with VOSK_NOADDONS
 // set) the switched-off list.
 #include "mods/addon_stadiums/addon_stadiums.h"
+#include "mods/addon_stadiums/stadium_lines.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -98,6 +99,29 @@ TEST_F(AddonStadiumsFile, SwitchedOffLeavesTheListEmpty) {
   EXPECT_EQ(LoadBE32(GuestToHost(ids)), 0u);
   EXPECT_EQ(mods::BuildAddonStadiumIds(), ids);
   EXPECT_EQ(log.Count("stadiums of VOSK 13"), 0u);
+}
+
+TEST(AddonStadiumLines, TheLaunchersStadiumsText) {
+  // The launcher's table tests compare its stadiums.txt with this file.
+  const std::string text = testkit::ReadWholeFile("stadiums_golden.txt");
+  ASSERT_FALSE(text.empty());
+  const auto list = mods::ParseStadiumLines(text);
+  ASSERT_EQ(list.size(), 15u);
+  EXPECT_EQ(list[0].id, 200u);
+  EXPECT_EQ(list[0].name, "Northeast Small");
+  EXPECT_EQ(list[0].picture, 100u);
+  ASSERT_EQ(list[0].fields.size(), 7u);
+  EXPECT_EQ(list[0].fields[0].query, "update 'DATS' set 'AATS' = \x88 where 'DIGS' = \x85\n");
+  EXPECT_EQ(list[0].fields[0].text, "HSNESM");
+  EXPECT_EQ(list[0].fields[3].query, "update 'DATS' set 'DIYC' = \x85 where 'DIGS' = \x85\n");
+  EXPECT_EQ(list[0].fields[3].number, -7);
+  EXPECT_EQ(list[0].fields[4].query, "update 'DATS' set 'SZFL' = \x86 where 'DIGS' = \x85\n");
+  EXPECT_EQ(list[0].fields[4].number, 5.0);
+  EXPECT_EQ(list[12].id, 272u);
+  EXPECT_EQ(list[12].name, "Apogee Stadium");
+  size_t fields = 0;
+  for (const auto& s : list) fields += s.fields.size();
+  EXPECT_EQ(fields + list.size(), 130u);  // every line is taken
 }
 
 }  // namespace
