@@ -91,7 +91,7 @@ endfunction()
 # Files that need settings of the Windows build's folder *.cmake files.
 set(GV_NATIVE_SKIP launcher/shell/import/game_import_table.cpp launcher/online/relay/relay_request.cpp
     launcher/addons/stadiums/database_key.cpp launcher/addons/stadiums/stadium_library_key.cpp
-    launcher/addons/disc_use/logo_keys.cpp)
+    launcher/addons/disc_use/logo_keys.cpp mods/addon_stadiums/addon_stadiums.cpp)
 function(gv_native_filter out)
   set(_keep "")
   foreach(_f ${ARGN})
@@ -167,7 +167,8 @@ set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc launche
     gpu/shader_cache/xenos_shader_blob_test.cpp mods/xpr/xpr_picture_test.cpp
     mods/star_glyph/star_glyph_test.cpp launcher/service/review_texts
     services/fs/archive_additions_format_test.cpp services/fs/preview_stream_test.cpp
-    services/fs/addition_load_test.cpp services/fs/host_file_test.cpp)
+    services/fs/addition_load_test.cpp services/fs/host_file_test.cpp
+    mods/addon_stadiums/stadium_lines_test.cpp)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -189,7 +190,7 @@ endmacro()
 
 enable_testing()
 # Of game A's modifications only the folders of pure format code.
-foreach(dir runtime services gpu launcher mods/xpr mods/star_glyph)
+foreach(dir runtime services gpu launcher mods/xpr mods/star_glyph mods/addon_stadiums)
   add_subdirectory(${dir})
 endforeach()
 
