@@ -101,6 +101,15 @@ NewEntry CopyStored(const Archive& archive, const Entry& entry) {
   return copy;
 }
 
+NewEntry StoredRange(const Archive& archive, const Entry& entry) {
+  CheckRange(archive.source, entry.offset, entry.stored_size);
+  NewEntry named;
+  static_cast<Entry&>(named) = entry;
+  named.stored_in = archive.source;
+  named.stored_at = entry.offset;
+  return named;
+}
+
 std::string WriteTable(const std::vector<std::string>& tags, const std::vector<NewEntry>& entries,
                        const TableWidths& widths, uint8_t shift, uint32_t name_length) {
   std::string out;
@@ -146,7 +155,7 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
   widths.stored = templ.stored_width();
   widths.extra = templ.extra_width();
   for (NewEntry& entry : entries) {
-    entry.stored_size = entry.payload.size();
+    if (!entry.stored_in) entry.stored_size = entry.payload.size();
     widths.stored = std::max(widths.stored, MinimalWidth(entry.stored_size));
     widths.extra = std::max(widths.extra, MinimalWidth(entry.extra_size));
   }
@@ -163,7 +172,7 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
     for (NewEntry& entry : entries) {
       t = AlignUp(t, shift);
       entry.offset = t;
-      t += entry.payload.size();
+      t += entry.stored_size;
     }
     end = entries.empty() ? kHeaderSize + table_length : t;
     t = AlignUp(t, shift);
@@ -192,7 +201,13 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
   out += WriteTable(tags, entries, widths, shift, name_length);
   for (const NewEntry& entry : entries) {
     out.append(size_t(entry.offset - out.size()), '\0');
-    out += entry.payload;
+    if (entry.stored_in) {
+      const size_t at = out.size();
+      out.resize(at + size_t(entry.stored_size));
+      ReadInto(*entry.stored_in, entry.stored_at, entry.stored_size, out.data() + at);
+    } else {
+      out += entry.payload;
+    }
   }
   return out;
 }

@@ -3,6 +3,7 @@
 // template (normally the archive being rebuilt).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,13 @@ namespace addons {
 
 // An entry to write: the fields of Entry (the offset is assigned by the
 // writer) and its payload exactly as stored (a zlib stream when flags bit 0
-// is set); stored_size is the payload's length.
+// is set); stored_size is the payload's length. An entry from StoredRange
+// holds no payload: its stored bytes stay in `stored_in`, stored_size bytes
+// at `stored_at`, until BuildArchive reads them into the archive it writes.
 struct NewEntry : Entry {
   std::string payload;
+  std::optional<Source> stored_in;
+  uint64_t stored_at = 0;
 };
 
 // Widths of a written table's fields, in the order of header bytes 33..37.
@@ -40,6 +45,12 @@ NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string
 // as the payload (never unpacked).
 NewEntry CopyStored(const Archive& archive, const Entry& entry);
 
+// CopyStored without the copy: the entry names its stored bytes in
+// `archive`'s source (shared, so the entry may outlive `archive`) and only
+// BuildArchive reads them, so a rebuilt archive holds them once. Fails as ReadRange when the range lies
+// outside the archive.
+NewEntry StoredRange(const Archive& archive, const Entry& entry);
+
 // The table (tag list, then one record per entry) for entries whose offsets
 // are set. Fails "a table field is too narrow" when a number doesn't fit its
 // width, "an entry's tag isn't in the tag list", and "an entry's offset
@@ -51,7 +62,8 @@ std::string WriteTable(const std::vector<std::string>& tags, const std::vector<N
 // header bytes, tags, sorted flag, shift, name field length and, as lower
 // bounds, its widths. With the sorted flag set `entries` is reordered in
 // place by key (stable). Payloads start at multiples of 2^shift; the archive
-// ends right after the last payload.
+// ends right after the last payload. Entries from StoredRange are read
+// straight into the result.
 std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ);
 
 // The smallest width of 1 to 8 bytes that holds `value`.

@@ -9,6 +9,7 @@
 #include "launcher/addons/archive/byte_routines.h"
 #include "launcher/addons/archive/test_support/failure_text.h"
 #include "tests/support/bgfa_writer.h"
+#include "tests/support/run_program.h"
 
 using testkit::BgfaArchive;
 using testkit::BgfaEntry;
@@ -361,6 +362,65 @@ TEST(ArchiveBuilder, RoundTripsOfWriterMadeArchives) {
       EXPECT_EQ(addons::UnpackEntry(again, *addons::FindEntry(again, "pic02.dds")), "tiny");
     }
   }
+}
+
+// Entries naming their stored bytes give the same archive, byte for byte,
+// as entries holding a copy of them: from a string and from a file, for the
+// outer archive and for a library nested in it, mixed with made entries.
+TEST(ArchiveBuilder, StoredRangesBuildWhatCopiesBuild) {
+  BgfaPlan inner = Plain(4);
+  inner.stored_width = inner.extra_width = 2;
+  inner.entries = {BgfaEntry{.name = "pic01.dds", .payload = std::string(700, 'p'), .zlib = true},
+                   BgfaEntry{.name = "pic02.dds", .payload = "tiny"}, BgfaEntry{.name = "none", .payload = ""}};
+  BgfaPlan outer = Plain(11);
+  outer.sorted = 1;
+  outer.stored_width = outer.extra_width = 4;
+  outer.entries = {BgfaEntry{.name = "readme.txt", .payload = std::string(5000, 'r'), .zlib = true},
+                   BgfaEntry{.name = "lib.big", .payload = BgfaArchive(inner)},
+                   BgfaEntry{.name = "empty", .payload = ""}};
+  const std::string bytes = BgfaArchive(outer);
+  testkit::TempFolder folder;
+  testkit::WriteWholeFile(folder.path() / "outer.big", bytes);
+  const addons::Archive from_string = Parse(bytes);
+  const addons::Archive from_file(addons::OpenFile(folder.path() / "outer.big"));
+  for (const addons::Archive* archive : {&from_string, &from_file}) {
+    const addons::Entry* lib = addons::FindEntry(*archive, "lib.big");
+    ASSERT_NE(lib, nullptr);
+    const addons::Archive nested = archive->Part(lib->offset, lib->stored_size);
+    for (const addons::Archive* source : {archive, &nested}) {
+      std::vector<addons::NewEntry> copies, ranges;
+      for (const addons::Entry& e : source->entries) {
+        copies.push_back(addons::CopyStored(*source, e));
+        ranges.push_back(addons::StoredRange(*source, e));
+        EXPECT_TRUE(ranges.back().payload.empty());
+      }
+      copies.push_back(Stored("added.txt", "added"));
+      ranges.push_back(Stored("added.txt", "added"));
+      const std::string copied = addons::BuildArchive(copies, *source);
+      EXPECT_EQ(addons::BuildArchive(ranges, *source), copied);
+      const addons::Archive rebuilt = Parse(copied);
+      EXPECT_EQ(rebuilt.entries.size(), source->entries.size() + 1);
+    }
+  }
+}
+
+TEST(ArchiveBuilder, StoredRangesOutsideTheirArchiveFail) {
+  BgfaPlan plan = Plain();
+  plan.entries = {BgfaEntry{.name = "a.txt", .payload = "abc"}};
+  const addons::Archive archive = Template(plan);
+  addons::Entry past = archive.entries[0];
+  past.stored_size = archive.source.length;
+  EXPECT_EQ(FailureText([&] { addons::StoredRange(archive, past); }),
+            FailureText([&] { addons::CopyStored(archive, past); }));
+  EXPECT_NE(FailureText([&] { addons::StoredRange(archive, past); }).find("a read past the end"), std::string::npos);
+
+  // A file that can't be read any more when the archive is built fails then.
+  testkit::TempFolder folder;
+  testkit::WriteWholeFile(folder.path() / "a.big", BgfaArchive(plan));
+  const addons::Archive from_file(addons::OpenFile(folder.path() / "a.big"));
+  std::vector<addons::NewEntry> entries = {addons::StoredRange(from_file, from_file.entries[0])};
+  entries[0].stored_in->file->close();
+  EXPECT_EQ(FailureText([&] { addons::BuildArchive(entries, archive); }), "it couldn't be read");
 }
 
 }  // namespace

@@ -52,34 +52,36 @@ void CheckRange(const Source& source, uint64_t offset, uint64_t size) {
 
 std::string ReadRange(const Source& source, uint64_t offset, uint64_t size) {
   CheckRange(source, offset, size);
-  if (source.start > std::numeric_limits<uint64_t>::max() - offset) Fail("it couldn't be read");
-  const uint64_t at = source.start + offset;
-  if (source.bytes) {
-    const std::string& bytes = *source.bytes;
-    if (at > bytes.size() || size > bytes.size() - at) Fail("it couldn't be read");
-    try {
-      return bytes.substr(size_t(at), size_t(size));
-    } catch (const std::bad_alloc&) {
-      Fail("it couldn't be read");
-    }
-  }
-  if (!source.file) Fail("it couldn't be read");
-  if (at > uint64_t(std::numeric_limits<std::streamoff>::max())) Fail("it couldn't be read");
   std::string out;
   try {
     out.assign(size_t(size), '\0');
   } catch (const std::bad_alloc&) {
     Fail("it couldn't be read");
   }
+  ReadInto(source, offset, size, out.data());
+  return out;
+}
+
+void ReadInto(const Source& source, uint64_t offset, uint64_t size, char* out) {
+  CheckRange(source, offset, size);
+  if (source.start > std::numeric_limits<uint64_t>::max() - offset) Fail("it couldn't be read");
+  const uint64_t at = source.start + offset;
+  if (source.bytes) {
+    const std::string& bytes = *source.bytes;
+    if (at > bytes.size() || size > bytes.size() - at) Fail("it couldn't be read");
+    if (size > 0) std::memcpy(out, bytes.data() + at, size_t(size));
+    return;
+  }
+  if (!source.file) Fail("it couldn't be read");
+  if (at > uint64_t(std::numeric_limits<std::streamoff>::max())) Fail("it couldn't be read");
   std::ifstream& file = *source.file;
   file.clear();
   file.seekg(std::streamoff(at), std::ios::beg);
   if (!file) Fail("it couldn't be read");
   if (size > 0) {
-    file.read(out.data(), std::streamsize(size));
+    file.read(out, std::streamsize(size));
     if (!file || uint64_t(file.gcount()) != size) Fail("it couldn't be read");
   }
-  return out;
 }
 
 }  // namespace addons

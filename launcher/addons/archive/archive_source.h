@@ -37,4 +37,8 @@ void CheckRange(const Source& source, uint64_t offset, uint64_t size);
 // its file or string.
 std::string ReadRange(const Source& source, uint64_t offset, uint64_t size);
 
+// ReadRange into `size` bytes at `out` instead of a new string, with the
+// same checks and failures.
+void ReadInto(const Source& source, uint64_t offset, uint64_t size, char* out);
+
 }  // namespace addons

@@ -49,7 +49,7 @@ NewEntry PackageEntry(const Archive& package, const Entry& entry, const std::str
                       const std::string& new_code) {
   const std::string name = Upper(entry.name);
   const bool named_after_code = name == code || name == code + "_FIELD" || name == code + "FIELD_GRASS";
-  if (!named_after_code || (code == new_code && name != new_code)) return CopyStored(package, entry);
+  if (!named_after_code || (code == new_code && name != new_code)) return StoredRange(package, entry);
   std::string bytes = UnpackEntry(package, entry);
   if (IsCrowdFile(bytes)) bytes = ConvertCrowd(bytes);
   if (code != new_code) bytes = ReplaceFieldPrefix(bytes, code, new_code);
@@ -103,7 +103,7 @@ std::vector<NewEntry> MakeStadiums(const Archive& installed_fe2ig, const Archive
 
   std::vector<NewEntry> library;
   library.reserve(installed_library.entries.size() + texts.size());
-  for (const Entry& entry : installed_library.entries) library.push_back(CopyStored(installed_library, entry));
+  for (const Entry& entry : installed_library.entries) library.push_back(StoredRange(installed_library, entry));
   for (NewEntry& text : texts) library.push_back(std::move(text));
   NewEntry rebuilt;
   static_cast<Entry&>(rebuilt) = *installed_entry;
