@@ -214,8 +214,8 @@ void RunGameDraw(const DrawPacket& p) {
   if (!UploadConstantGroups(caches, renderer.frame_number, constant_offsets)) return;
   const UploadAllocation shared = AllocUpload(renderer.upload, kSharedConstantWords * 4, 256);
   if (!shared.address) return;
-  const UploadAllocation spec = AllocUpload(renderer.upload, 256, 256);
-  if (!spec.address) return;
+  const UploadAllocation alpha_block = AllocUpload(renderer.upload, 256, 256);
+  if (!alpha_block.address) return;
   SharedConstantInputs in;
   in.textures = textures;
   in.texture_count = texture_count;
@@ -228,7 +228,7 @@ void RunGameDraw(const DrawPacket& p) {
   FillSharedConstants(in, shared_words);
   std::memcpy(shared.address, shared_words, sizeof shared_words);
   const uint32_t alpha_word = AlphaTestWord(GpuRegisterFile::Read(kRegColourControl));
-  std::memcpy(spec.address, &alpha_word, 4);
+  std::memcpy(alpha_block.address, &alpha_word, 4);
 
   // Viewport.
   float scale_offset[6];
@@ -263,7 +263,7 @@ void RunGameDraw(const DrawPacket& p) {
   list.SetGraphicsRootDescriptor(upload, constant_offsets[0], 0);
   list.SetGraphicsRootDescriptor(upload, constant_offsets[1], 1);
   list.SetGraphicsRootDescriptor(upload, shared.offset, 2);
-  list.SetGraphicsRootDescriptor(upload, spec.offset, 3);
+  list.SetGraphicsRootDescriptor(upload, alpha_block.offset, 3);
   D3D12_VERTEX_BUFFER_VIEW buffer_views[32];
   const uint32_t view_count = static_cast<uint32_t>(std::min<size_t>(views.size(), 32));
   for (uint32_t i = 0; i < view_count; ++i)
