@@ -242,6 +242,51 @@ TEST_F(GameDraws, EmptyViewportIsReasonSeven) {
   EXPECT_EQ(Skipped(7), 1u);
 }
 
+// Bit 31 of the scissor's top-left drops the window offset from the
+// scissor; the vertices still move by it when the mode register says so.
+TEST_F(GameDraws, WindowOffsetMovesTheViewportAndTheScissorUnlessDropped) {
+  struct Case {
+    uint32_t top_left;
+    uint32_t at_700;
+  } cases[] = {{0x80000000, kBlack}, {0, kGreen}};
+  for (const Case& c : cases) {
+    Clear();
+    Vertices({{-1, -1}, {3, -1}, {-1, 3}});
+    Reg(PA_SC_WINDOW_OFFSET, 200);
+    Reg(PA_SU_SC_MODE_CNTL, 1u << 16);
+    Reg(PA_SC_WINDOW_SCISSOR_TL, c.top_left);
+    Reg(PA_SC_WINDOW_SCISSOR_BR, 640 | 720u << 16);
+    RunDraw(Auto(kTriangleList, 3));
+    EXPECT_EQ(Pixel(100, 360), kBlack) << "left of the moved viewport";
+    EXPECT_EQ(Pixel(400, 360), kGreen);
+    EXPECT_EQ(Pixel(700, 360), c.at_700) << c.top_left;
+  }
+}
+
+// Indices past a 1000-vertex buffer, the largest 20000: two chunks of the
+// buffer are uploaded and index 16384 + i reads vertex i.
+TEST_F(GameDraws, FarIndicesReadTheBufferAgainInTheNextChunk) {
+  Clear();
+  std::vector<std::pair<float, float>> xy(1000, {0, 0});
+  xy[0] = {-0.5f, -0.5f};
+  xy[1] = {0.5f, -0.5f};
+  xy[2] = {0, 0.5f};
+  Vertices(xy);
+  pm4test::Put(indices_, {16384, 16385, 16386, 20000, 20000, 20000});
+  DrawPacket p;
+  p.primitive_type = kTriangleList;
+  p.index_count = 6;
+  p.source_select = 0;
+  p.index_base = indices_.physical;
+  p.index_32bit = true;
+  p.index_endian = 2;
+  RunDraw(p);
+  EXPECT_TRUE(SkippedDraws().empty());
+  EXPECT_EQ(::GameDraws().vertex_bytes, 2u * 16000);
+  EXPECT_EQ(Pixel(640, 400), kGreen);
+  EXPECT_EQ(Pixel(20, 700), kBlack);
+}
+
 TEST_F(GameDraws, IndexSourceOneIsReasonEight) {
   Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}});
   DrawPacket p = Indexed16(kTriangleList, {0, 1, 2});
