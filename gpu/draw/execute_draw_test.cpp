@@ -6,6 +6,7 @@
 
 #include "gpu/draw/active_shaders.h"
 #include "gpu/draw/draw_counters.h"
+#include "gpu/draw/game_draw.h"
 #include "gpu/draw/internal_draw.h"
 #include "gpu/draw/skip_draw.h"
 #include "gpu/edram/edram_registers.h"
@@ -38,6 +39,7 @@ class Draws : public testkit::RendererFixture {
   void SetUp() override {
     RendererFixture::SetUp();
     ResetShadersForTests();
+    ResetGameDrawsForTests();
     ResetSkippedDrawsForTests();
     RunCounters() = FrameCounters{};
     Reg(RB_SURFACE_INFO, 1280);
@@ -102,6 +104,7 @@ TEST_F(Draws, GameShaderDrawsSkipByTheFirstCheckThatFails) {
   auto vertex = std::make_shared<ShaderDesc>();
   auto pixel = std::make_shared<ShaderDesc>();
   pixel->pixel = true;
+  vertex->vertex_fetches = {{0, 0, 5}};  // past the microcode: no vertex input
   ActiveShaders().vertex = vertex;
   ActiveShaders().pixel = pixel;
   Reg(kModeControl, 4);

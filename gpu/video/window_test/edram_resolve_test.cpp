@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "gpu/video/window_test/scenario_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/standin_demo.h"
 
@@ -29,15 +30,9 @@ TEST_P(EdramResolve, FrameAndResolvePicturesFromTheCommandStream) {
   const std::string game = GetParam();
   testkit::TempFolder work;
   testkit::WriteDemoGame(game, work.path());
-  testkit::ProgramOptions options;
-  options.working_folder = work.path();
-  options.set_env = {{L"GV_STANDIN_SCENARIO", L"edram_resolve"},
-                     {L"VOSK_FRAMEDUMP", L"2"},
-                     {L"VOSK_DUMPRESOLVE", L"64x64"}};
-  options.remove_env = {L"VOSK_NOWINDOW", L"VOSK_VSYNC", L"VOSK_WINDOW", L"VOSK_FULLSCREEN"};
-  options.timeout_ms = 120000;
-  const testkit::ProgramResult r =
-      testkit::RunProgram(testkit::BuildBinFolder() / (std::wstring(game.begin(), game.end()) + L".exe"), options);
+  const testkit::ProgramResult r = testkit::RunScenario(
+      game, work,
+      {{L"GV_STANDIN_SCENARIO", L"edram_resolve"}, {L"VOSK_FRAMEDUMP", L"2"}, {L"VOSK_DUMPRESOLVE", L"64x64"}});
   ASSERT_TRUE(r.started);
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0u) << r.output;

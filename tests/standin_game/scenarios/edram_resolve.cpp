@@ -19,42 +19,6 @@ using namespace standin_video;
 constexpr uint32_t kOrangeInGuest = 0xFF0080FF;  // (1, 0.5, 0, 1) with its bytes swapped in 32 bits
 constexpr uint32_t kFrames = 4;
 
-uint32_t Type0(uint32_t first, uint32_t count) { return ((count - 1) << 16) | first; }
-uint32_t Type3(uint32_t opcode, uint32_t count) { return 0xC0000000u | ((count - 1) << 16) | (opcode << 8); }
-
-uint32_t FloatBits(float f) {
-  uint32_t v;
-  std::memcpy(&v, &f, 4);
-  return v;
-}
-
-class Ring {
- public:
-  Ring(uint8_t* base, uint32_t guest) : base_(base), guest_(guest) {}
-  void Words(std::initializer_list<uint32_t> words) {
-    for (uint32_t w : words) StoreBE32(base_ + guest_ + 4 * write_++, w);
-  }
-  void Registers(uint32_t first, std::initializer_list<uint32_t> values) {
-    Words({Type0(first, static_cast<uint32_t>(values.size()))});
-    Words(values);
-  }
-  // A draw of three auto-generated indices of a rectangle list.
-  void Draw() { Words({Type3(0x22, 2), 0, 8u | 2u << 6 | 3u << 16}); }
-  void Shader(uint32_t type, const std::vector<uint32_t>& code) {
-    Words({Type3(0x2B, static_cast<uint32_t>(code.size()) + 2), type, static_cast<uint32_t>(code.size())});
-    for (uint32_t w : code) Words({w});
-  }
-  uint32_t here() const { return guest_ + 4 * write_; }
-  void Skip(uint32_t words) { write_ += words; }
-  void Publish() { StoreBE32(base_ + kWritePointer, write_); }
-  uint32_t write() const { return write_; }
-
- private:
-  uint8_t* base_;
-  uint32_t guest_;
-  uint32_t write_ = 0;
-};
-
 }  // namespace
 
 STANDIN_SCENARIO(edram_resolve) {
@@ -72,21 +36,15 @@ STANDIN_SCENARIO(edram_resolve) {
   const uint32_t block_physical = PhysicalOf(ctx, base, block);
   const uint32_t front_physical = PhysicalOf(ctx, base, front);
 
-  // The clear's three vertices: x, y, z, then the colour, big-endian.
-  const float vertices[3][2] = {{0, 0}, {1280, 0}, {0, 360}};
-  for (uint32_t v = 0; v < 3; ++v) {
-    const float words[7] = {vertices[v][0], vertices[v][1], 0, 1, 0.5f, 0, 1};
-    for (uint32_t k = 0; k < 7; ++k) StoreBE32(base + data + 4 * (7 * v + k), FloatBits(words[k]));
-  }
+  // The clear's three vertices, orange.
+  PutClearVertices(base, data, {{0, 0}, {1280, 0}, {0, 360}}, {1, 0.5f, 0, 1});
   // The front buffer's texture fetch constant: its second word names the memory.
   const uint32_t fetch = data + 0x800;
   StoreBE32(base + fetch + 4, front_physical);
   std::memset(base + block, 0, 64 * 64 * 4);
 
-  // A vertex shader fetching 32_32_32_32_FLOAT with a stride of 7 dwords
-  // through fetch constant 0, and a pixel shader, neither created by the game.
-  const std::vector<uint32_t> vertex = {0x00000000, 0x00010001, 0x00000000, 0x00000000, 38u << 16, 7, 0, 0, 0};
-  const std::vector<uint32_t> pixel = {0x00000000, 0x10000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000};
+  const std::vector<uint32_t> vertex = ClearVertexShader();
+  const std::vector<uint32_t> pixel = ClearPixelShader();
 
   Ring ring(base, ring_guest);
   for (uint32_t frame = 1; frame <= kFrames; ++frame) {

@@ -1,7 +1,9 @@
 // What video scenarios of the stand-in game share: imports called with
 // arguments, the game's CreateDevice through its hook, and the command ring.
 #pragma once
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "runtime/memory/guest_bytes.h"
 #include "tests/standin_game/standin.h"
@@ -44,5 +46,65 @@ inline uint32_t AllocPhysical(PPCContext& ctx, uint8_t* base, uint32_t bytes) {
 inline uint32_t PhysicalOf(PPCContext& ctx, uint8_t* base, uint32_t guest) {
   return static_cast<uint32_t>(Import(ctx, base, "MmGetPhysicalAddress", {guest}));
 }
+
+// PM4 packets written into the command ring.
+inline uint32_t Type0(uint32_t first, uint32_t count) { return ((count - 1) << 16) | first; }
+inline uint32_t Type3(uint32_t opcode, uint32_t count) { return 0xC0000000u | ((count - 1) << 16) | (opcode << 8); }
+
+inline uint32_t FloatBits(float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  return v;
+}
+
+// The D3D library's clear as the scenarios draw it: three vertices of x, y,
+// z and the colour (7 big-endian floats each) at `at`, drawn by a vertex
+// shader fetching 32_32_32_32_FLOAT with a stride of 7 dwords through fetch
+// constant 0 and a pixel shader, neither created by the game.
+inline void PutClearVertices(uint8_t* base, uint32_t at, const float (&xy)[3][2], const float (&colour)[4]) {
+  for (uint32_t v = 0; v < 3; ++v) {
+    const float words[7] = {xy[v][0], xy[v][1], 0, colour[0], colour[1], colour[2], colour[3]};
+    for (uint32_t k = 0; k < 7; ++k) StoreBE32(base + at + 4 * (7 * v + k), FloatBits(words[k]));
+  }
+}
+inline std::vector<uint32_t> ClearVertexShader() {
+  return {0x00000000, 0x00010001, 0x00000000, 0x00000000, 38u << 16, 7, 0, 0, 0};
+}
+inline std::vector<uint32_t> ClearPixelShader() {
+  return {0x00000000, 0x10000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000};
+}
+
+class Ring {
+ public:
+  Ring(uint8_t* base, uint32_t guest) : base_(base), guest_(guest) {}
+  void Words(std::initializer_list<uint32_t> words) {
+    for (uint32_t w : words) StoreBE32(base_ + guest_ + 4 * write_++, w);
+  }
+  void Registers(uint32_t first, std::initializer_list<uint32_t> values) {
+    Words({Type0(first, static_cast<uint32_t>(values.size()))});
+    Words(values);
+  }
+  // A draw of three auto-generated indices of a rectangle list.
+  void Draw() { Draw(8, 3); }
+  // A draw of auto-generated indices.
+  void Draw(uint32_t primitive, uint32_t count) { Words({Type3(0x22, 2), 0, primitive | 2u << 6 | count << 16}); }
+  // A draw of 16-bit indices at a physical address, in an endian mode.
+  void DrawIndexed(uint32_t primitive, uint32_t count, uint32_t physical, uint32_t endian) {
+    Words({Type3(0x22, 4), 0, primitive | count << 16, physical, endian << 30 | count});
+  }
+  void Shader(uint32_t type, const std::vector<uint32_t>& code) {
+    Words({Type3(0x2B, static_cast<uint32_t>(code.size()) + 2), type, static_cast<uint32_t>(code.size())});
+    for (uint32_t w : code) Words({w});
+  }
+  uint32_t here() const { return guest_ + 4 * write_; }
+  void Skip(uint32_t words) { write_ += words; }
+  void Publish() { StoreBE32(base_ + kWritePointer, write_); }
+  uint32_t write() const { return write_; }
+
+ private:
+  uint8_t* base_;
+  uint32_t guest_;
+  uint32_t write_ = 0;
+};
 
 }  // namespace standin_video

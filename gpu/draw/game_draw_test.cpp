@@ -1,0 +1,298 @@
+// Draws of the game's own shaders on the renderer's device, with the
+// stand-in DXBC shaders as translations and the registers and guest memory
+// set directly: the picture read back, the uploads the draws make and the
+// skips of bad vertex buffers.
+#include "gpu/draw/game_draw.h"
+
+#include <bit>
+#include <cstring>
+
+#include "gpu/command/command_processor.h"
+#include "gpu/draw/active_shaders.h"
+#include "gpu/draw/draw_counters.h"
+#include "gpu/draw/execute_draw.h"
+#include "gpu/draw/skip_draw.h"
+#include "gpu/edram/edram_registers.h"
+#include "gpu/pipelines/get_pipeline.h"
+#include "gpu/renderer/renderer_state.h"
+#include "gpu/targets/edram_surfaces.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/pm4_stream.h"
+#include "tests/support/renderer_fixture.h"
+#include "tests/support/standin_shaders.h"
+
+namespace {
+
+constexpr uint32_t kTriangleList = 4, kTriangleFan = 5, kQuadList = 13;
+constexpr uint32_t kGreen = 0xFF00FF00, kBlack = 0xFF000000;
+
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// Header words, then one vertex fetch of four floats (format 38) into
+// register 0 through fetch constant 0, stride 4 dwords.
+std::vector<uint32_t> FetchShader() { return {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4}; }
+
+class GameDraws : public testkit::RendererFixture {
+ protected:
+  void SetUp() override {
+    RendererFixture::SetUp();
+    ResetShadersForTests();
+    ResetPipelinesForTests();
+    ResetSkippedDrawsForTests();
+    ResetGameDrawsForTests();
+    Add(vertex_, testkit::StandinVertexShader(), 0x1000);
+    Add(pixel_, testkit::StandinColourPixelShader(), 0x2000);
+    vertex_->microcode = FetchShader();
+    vertex_->vertex_fetches = {{0, 0, 1}};
+    pixel_->pixel = true;
+    ActiveShaderState& a = ActiveShaders();
+    a.vertex = vertex_;
+    a.pixel = pixel_;
+    a.vertex_microcode = vertex_->microcode;
+    a.key[0] = 0xABC;
+    a.key[1] = 0xDEF;
+
+    Reg(RB_SURFACE_INFO, 1280);
+    Reg(RB_COLOR_INFO, 0);
+    Reg(RB_DEPTH_INFO, 0);
+    Reg(PA_SC_WINDOW_SCISSOR_TL, 0);
+    Reg(PA_SC_WINDOW_SCISSOR_BR, 1280 | 720 << 16);
+    Reg(0x2208, 4);           // colour
+    Reg(0x2104, 0xF);         // write mask
+    Reg(0x2201, 0x00010001);  // no blending
+    Reg(0x2206, 0x3F);
+    const float viewport[6] = {640, 640, -360, 360, 1, 0};
+    for (uint32_t i = 0; i < 6; ++i) Reg(0x210F + i, Bits(viewport[i]));
+    const float green[4] = {0, 1, 0, 1};
+    for (uint32_t i = 0; i < 4; ++i) Reg(kRegPixelAluConstants + i, Bits(green[i]));
+    memory_ = pm4test::AllocPhysical(0x40000);
+    indices_ = pm4test::AllocPhysical(4096);
+    colour_ = GetEdramSurface(0, false, 720);
+    ASSERT_NE(colour_, nullptr);
+  }
+  void TearDown() override {
+    Flush();  // the recorded draws use the pipelines
+    pm4test::FreePhysical(memory_);
+    pm4test::FreePhysical(indices_);
+    ActiveShaders() = ActiveShaderState{};
+    ResetPipelinesForTests();
+    ResetGameDrawsForTests();
+    RendererFixture::TearDown();
+  }
+  void Add(std::shared_ptr<ShaderDesc>& d, const std::string& code, uint64_t key) {
+    std::vector<uint8_t>& blob = Renderer().dxil;
+    entries_.push_back(std::make_unique<ShaderCacheEntry>());
+    ShaderCacheEntry& e = *entries_.back();
+    e.key = key;
+    e.offset = static_cast<uint32_t>(blob.size());
+    e.size = static_cast<uint32_t>(code.size());
+    blob.insert(blob.end(), code.begin(), code.end());
+    d = std::make_shared<ShaderDesc>();
+    d->key = key;
+    d->cache_entry = &e;
+  }
+  // Vertices (x, y) as big-endian float4 at the block's start, fetch
+  // constant 0 over `dwords` dwords of them in endian mode 2.
+  void Vertices(const std::vector<std::pair<float, float>>& xy, uint32_t dwords = 0) {
+    std::vector<uint32_t> words;
+    for (const auto& [x, y] : xy) words.insert(words.end(), {Bits(x), Bits(y), Bits(0), Bits(1)});
+    pm4test::Put(memory_, words);
+    FetchConstant(memory_.physical, dwords ? dwords : static_cast<uint32_t>(words.size()));
+  }
+  static void FetchConstant(uint32_t physical, uint32_t dwords) {
+    Reg(kRegFetchConstants, physical | 3);
+    Reg(kRegFetchConstants + 1, dwords << 2 | 2);
+  }
+  static DrawPacket Auto(uint32_t primitive, uint32_t count) {
+    DrawPacket p;
+    p.primitive_type = primitive;
+    p.index_count = count;
+    p.source_select = 2;
+    return p;
+  }
+  DrawPacket Indexed16(uint32_t primitive, const std::vector<uint16_t>& list) {
+    std::vector<uint32_t> words((list.size() + 1) / 2);
+    for (size_t i = 0; i < list.size(); ++i) words[i / 2] |= uint32_t{list[i]} << (i % 2 ? 0 : 16);
+    pm4test::Put(indices_, words);
+    DrawPacket p;
+    p.primitive_type = primitive;
+    p.index_count = static_cast<uint32_t>(list.size());
+    p.source_select = 0;
+    p.index_base = indices_.physical;
+    p.index_endian = 1;  // big-endian halves
+    return p;
+  }
+  uint32_t Pixel(uint32_t x, uint32_t y) { return testkit::TexelAt(Read(*colour_->texture), 1280, x, y); }
+  uint64_t Skipped(uint64_t reason) {
+    auto it = SkippedDraws().find(reason);
+    return it == SkippedDraws().end() ? 0 : it->second.count;
+  }
+  void Clear() {
+    ClearEdram(EdramClear{0, 1280, 0, false, 0, 720, false, 0, {0, 0, 0, 1}});
+  }
+
+  std::vector<std::unique_ptr<ShaderCacheEntry>> entries_;
+  std::shared_ptr<ShaderDesc> vertex_, pixel_;
+  pm4test::PhysicalBlock memory_, indices_;
+  EdramSurface* colour_ = nullptr;
+};
+
+TEST_F(GameDraws, TriangleAndQuadAreDrawnAndReadBack) {
+  Clear();
+  testkit::LogCapture log;
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}, {-0.9f, 0.6f}, {-0.6f, 0.6f}, {-0.6f, 0.9f}, {-0.9f, 0.9f}});
+  RunDraw(Auto(kTriangleList, 3));
+  RunDraw(Indexed16(kQuadList, {3, 4, 5, 6}));
+  EXPECT_TRUE(SkippedDraws().empty());
+  EXPECT_EQ(::GameDraws().recorded, 2u);
+  EXPECT_EQ(Pixel(640, 400), kGreen);
+  EXPECT_EQ(Pixel(160, 90), kGreen) << "the quad";
+  EXPECT_EQ(Pixel(20, 700), kBlack);
+  EXPECT_EQ(Pixel(160, 200), kBlack);
+  EXPECT_EQ(log.Count("host render: draw 0: prim 4, 3 vertices"), 1u);
+  EXPECT_EQ(log.Count("host render: draw 1: prim 13, 4 vertices"), 1u);
+  EXPECT_EQ(log.Count("host render: pipeline 1: vertex 0000000000001000 + pixel 0000000000002000, 1 inputs"), 1u);
+  EXPECT_EQ(colour_->draw_stamp, 2u);
+}
+
+TEST_F(GameDraws, FanIsDrawnAsTrianglesAroundItsFirstVertex) {
+  Clear();
+  // A fan over a square: i0 in the centre-left... the square's four corners.
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, 0.4f}});
+  RunDraw(Indexed16(kTriangleFan, {0, 1, 2, 3}));
+  EXPECT_EQ(Pixel(640, 360), kGreen);
+  EXPECT_EQ(Pixel(400, 250), kGreen) << "the second triangle, i0 i2 i3";
+  EXPECT_EQ(Pixel(100, 100), kBlack);
+}
+
+TEST_F(GameDraws, IndexCountZeroRecordsNothing) {
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}});
+  RunDraw(Auto(kTriangleList, 0));
+  EXPECT_EQ(::GameDraws().recorded, 0u);
+  EXPECT_TRUE(SkippedDraws().empty());
+}
+
+TEST_F(GameDraws, BadVertexBuffersAreSkippedAsSix) {
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}});
+  struct Case {
+    uint32_t physical, dwords;
+  } cases[] = {
+      {memory_.physical, 0},
+      {memory_.physical, 0x400001},
+      {memory_.physical, 0x40000 / 4 + 1},  // one dword past the mapped block
+      {0x1FFF0000, 12},                      // nothing there
+  };
+  uint64_t expected = 0;
+  for (const Case& c : cases) {
+    FetchConstant(c.physical, c.dwords);
+    RunDraw(Auto(kTriangleList, 3));
+    EXPECT_EQ(Skipped(6), ++expected) << c.physical << " " << c.dwords;
+  }
+  EXPECT_EQ(::GameDraws().recorded, 0u);
+}
+
+// Buffers of 64 dwords or more are uploaded once a frame; smaller ones for
+// every draw. Constants are shared by the frame's draws while unchanged.
+TEST_F(GameDraws, UploadsAreSharedWithinAFrame) {
+  std::vector<std::pair<float, float>> xy(50, {0, 0});
+  xy[0] = {-0.5f, -0.5f};
+  xy[1] = {0.5f, -0.5f};
+  xy[2] = {0, 0.5f};
+  struct Case {
+    uint32_t dwords;
+    uint64_t bytes_after_two;
+  } cases[] = {{200, 800}, {40, 320}};
+  for (const Case& c : cases) {
+    ResetGameDrawsForTests();
+    Vertices(xy, c.dwords);
+    RunDraw(Auto(kTriangleList, 3));
+    const uint64_t used_after_one = Renderer().upload.used;
+    RunDraw(Auto(kTriangleList, 3));
+    EXPECT_EQ(::GameDraws().vertex_bytes, c.bytes_after_two) << c.dwords;
+    const uint64_t second = Renderer().upload.used - used_after_one;
+    EXPECT_LT(second, 4096u) << "the constant groups are not uploaded again";
+  }
+  // A change of the pixel constants uploads that group again.
+  const uint64_t before = Renderer().upload.used;
+  ++TheCommandProcessor().constant_changes[1];
+  RunDraw(Auto(kTriangleList, 3));
+  EXPECT_GE(Renderer().upload.used - before, 4096u);
+  // So does the next frame.
+  const uint64_t bytes = ::GameDraws().vertex_bytes;
+  ++Renderer().frame_number;
+  Vertices(xy, 200);
+  RunDraw(Auto(kTriangleList, 3));
+  RunDraw(Auto(kTriangleList, 3));
+  EXPECT_EQ(::GameDraws().vertex_bytes, bytes + 800) << "one upload in the new frame";
+}
+
+TEST_F(GameDraws, NoSurfaceIsReasonTenAndLogged) {
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}});
+  Reg(RB_SURFACE_INFO, 0);  // pitch 0: no surface
+  testkit::LogCapture log;
+  RunDraw(Auto(kTriangleList, 3));
+  EXPECT_EQ(Skipped(10), 1u);
+  EXPECT_EQ(log.Count("host render: no render target: mode 4 mask F surface 00000000"), 1u);
+}
+
+TEST_F(GameDraws, EmptyViewportIsReasonSeven) {
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}});
+  Reg(0x210F, 0);
+  RunDraw(Auto(kTriangleList, 3));
+  EXPECT_EQ(Skipped(7), 1u);
+}
+
+// Bit 31 of the scissor's top-left drops the window offset from the
+// scissor; the vertices still move by it when the mode register says so.
+TEST_F(GameDraws, WindowOffsetMovesTheViewportAndTheScissorUnlessDropped) {
+  struct Case {
+    uint32_t top_left;
+    uint32_t at_700;
+  } cases[] = {{0x80000000, kBlack}, {0, kGreen}};
+  for (const Case& c : cases) {
+    Clear();
+    Vertices({{-1, -1}, {3, -1}, {-1, 3}});
+    Reg(PA_SC_WINDOW_OFFSET, 200);
+    Reg(PA_SU_SC_MODE_CNTL, 1u << 16);
+    Reg(PA_SC_WINDOW_SCISSOR_TL, c.top_left);
+    Reg(PA_SC_WINDOW_SCISSOR_BR, 640 | 720u << 16);
+    RunDraw(Auto(kTriangleList, 3));
+    EXPECT_EQ(Pixel(100, 360), kBlack) << "left of the moved viewport";
+    EXPECT_EQ(Pixel(400, 360), kGreen);
+    EXPECT_EQ(Pixel(700, 360), c.at_700) << c.top_left;
+  }
+}
+
+// Indices past a 1000-vertex buffer, the largest 20000: two chunks of the
+// buffer are uploaded and index 16384 + i reads vertex i.
+TEST_F(GameDraws, FarIndicesReadTheBufferAgainInTheNextChunk) {
+  Clear();
+  std::vector<std::pair<float, float>> xy(1000, {0, 0});
+  xy[0] = {-0.5f, -0.5f};
+  xy[1] = {0.5f, -0.5f};
+  xy[2] = {0, 0.5f};
+  Vertices(xy);
+  pm4test::Put(indices_, {16384, 16385, 16386, 20000, 20000, 20000});
+  DrawPacket p;
+  p.primitive_type = kTriangleList;
+  p.index_count = 6;
+  p.source_select = 0;
+  p.index_base = indices_.physical;
+  p.index_32bit = true;
+  p.index_endian = 2;
+  RunDraw(p);
+  EXPECT_TRUE(SkippedDraws().empty());
+  EXPECT_EQ(::GameDraws().vertex_bytes, 2u * 16000);
+  EXPECT_EQ(Pixel(640, 400), kGreen);
+  EXPECT_EQ(Pixel(20, 700), kBlack);
+}
+
+TEST_F(GameDraws, IndexSourceOneIsReasonEight) {
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}});
+  DrawPacket p = Indexed16(kTriangleList, {0, 1, 2});
+  p.source_select = 1;
+  RunDraw(p);
+  EXPECT_EQ(Skipped(8), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// A triangle and a quad of the game's own shaders: both stand-in shaders
+// (whose translations the demo's shaders.bin holds) are created through the
+// game's shader-creation entries, then for three frames their microcode is
+// loaded by PM4 (the vertex fetches patched as the library does: four floats
+// through fetch constant 0, stride 4 dwords), the surface cleared black by
+// the library's clear, a triangle drawn by auto indices and a quad list by
+// 16-bit indices, pixel constant c0 green; resolved into the front buffer
+// and swapped.
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/standin_game/scenarios/video_setup.h"
+#include "tests/support/xenos_blob_writer.h"
+
+namespace {
+using namespace standin_video;
+
+constexpr uint32_t kFrames = 3;
+constexpr uint32_t kBlankFetch[3] = {0xC8000000, 0x00000000, 0x02000000};
+
+uint32_t ShaderEntry() {
+  for (const binding_list::HookRow& hook : binding_list::kHooks) {
+    if (hook.guest == 0x88093740 || hook.guest == 0x82387AE0) return hook.guest;
+  }
+  return 0;
+}
+
+// The created vertex shader: fetches of POSITION and TEXCOORD0 at
+// instructions 0 and 1, left blank, then one plain instruction.
+testkit::XenosBlobFields VertexBlob() {
+  testkit::XenosBlobFields v;
+  v.vertex = true;
+  v.microcode.assign(kBlankFetch, kBlankFetch + 3);
+  v.microcode.insert(v.microcode.end(), kBlankFetch, kBlankFetch + 3);
+  v.microcode.insert(v.microcode.end(), {1, 2, 3});
+  v.fetches = {{0, 0, 0}, {5, 0, 1}};
+  return v;
+}
+
+// Writes a blob into guest memory and passes it to the creation entry.
+bool CreateShader(PPCContext& ctx, uint8_t* base, const testkit::XenosBlobFields& fields) {
+  const std::string blob = testkit::MakeXenosShaderBlob(fields);
+  const uint32_t at = AllocPhysical(ctx, base, static_cast<uint32_t>(blob.size()));
+  if (!at || !ShaderEntry()) return false;
+  std::memcpy(base + at, blob.data(), blob.size());
+  ctx.r3 = at;
+  ctx.r4 = 0;
+  ctx.r5 = 0;
+  standin::CallHooked(ctx, base, ShaderEntry());
+  return true;
+}
+
+}  // namespace
+
+STANDIN_SCENARIO(draw_triangle) {
+  CreateDevice(ctx, base);
+  const uint32_t ring_guest = AllocPhysical(ctx, base, kRingBytes);
+  const uint32_t data = AllocPhysical(ctx, base, 0x1000);
+  const uint32_t front = AllocPhysical(ctx, base, 1280 * 736 * 4);
+  testkit::XenosBlobFields pixel;
+  pixel.microcode = {0x00000011, 0x00000012, 0x00000013};
+  const testkit::XenosBlobFields vertex = VertexBlob();
+  if (!ring_guest || !data || !front || !CreateShader(ctx, base, vertex) || !CreateShader(ctx, base, pixel)) {
+    ctx.r3 = 0xBAD00001;
+    return;
+  }
+  Import(ctx, base, "VdInitializeRingBuffer", {PhysicalOf(ctx, base, ring_guest), 13});
+  const uint32_t data_physical = PhysicalOf(ctx, base, data);
+  const uint32_t front_physical = PhysicalOf(ctx, base, front);
+
+  // 0x000: the clear's three vertices (x, y, z, colour); 0x100: the
+  // triangle and the quad as float4 positions; 0x200: the quad's indices;
+  // 0x800: the front buffer's fetch constant.
+  PutClearVertices(base, data, {{0, 0}, {1280, 0}, {0, 720}}, {0, 0, 0, 1});
+  const float positions[7][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f},   {-0.9f, 0.6f},
+                                 {-0.6f, 0.6f},  {-0.6f, 0.9f}, {-0.9f, 0.9f}};
+  for (uint32_t v = 0; v < 7; ++v) {
+    const float words[4] = {positions[v][0], positions[v][1], 0, 1};
+    for (uint32_t k = 0; k < 4; ++k) StoreBE32(base + data + 0x100 + 4 * (4 * v + k), FloatBits(words[k]));
+  }
+  StoreBE32(base + data + 0x200, 3u << 16 | 4);  // big-endian 16-bit halves
+  StoreBE32(base + data + 0x204, 5u << 16 | 6);
+  const uint32_t fetch = data + 0x800;
+  StoreBE32(base + fetch + 4, front_physical);
+
+  // The loaded vertex microcode: the fetches patched (four floats from r0's
+  // index through fetch constant 0, stride 4; TEXCOORD0 into r1 by a mini fetch).
+  std::vector<uint32_t> loaded = vertex.microcode;
+  const uint32_t patched[6] = {0x00000000, 38u << 16 | 0x688, 4, 1u << 12, 1u << 30 | 38u << 16 | 0x688, 4};
+  std::memcpy(loaded.data(), patched, sizeof patched);
+  const std::vector<uint32_t> clear_vertex = ClearVertexShader(), clear_pixel = ClearPixelShader();
+
+  Ring ring(base, ring_guest);
+  for (uint32_t frame = 1; frame <= kFrames; ++frame) {
+    ring.Registers(0x2000, {1280, 0, 0x200});
+    ring.Registers(0x2080, {0, 0, 1280 | 720u << 16});
+    ring.Registers(0x2208, {4});
+    ring.Registers(0x2104, {0xF});
+    ring.Registers(0x2200, {0});
+    // Black by the library's clear.
+    ring.Shader(0, clear_vertex);
+    ring.Shader(1, clear_pixel);
+    ring.Registers(0x4800, {data_physical | 3, 2});
+    ring.Draw();
+    // The game's draws.
+    ring.Shader(0, loaded);
+    ring.Shader(1, pixel.microcode);
+    ring.Registers(0x2201, {0x00010001});
+    ring.Registers(0x2206, {0x3F});
+    ring.Registers(0x210F, {FloatBits(640), FloatBits(640), FloatBits(-360), FloatBits(360), FloatBits(1), 0});
+    ring.Registers(0x4800, {(data_physical + 0x100) | 3, 28u << 2 | 2});
+    ring.Registers(0x4400, {0, FloatBits(1), 0, FloatBits(1)});
+    ring.Draw(4, 3);
+    ring.DrawIndexed(13, 4, data_physical + 0x200, 1);
+    // The frame into the front buffer.
+    ring.Registers(0x2208, {6});
+    ring.Registers(0x2318, {0, front_physical, 1280 | 720u << 16, 6u << 7 | 2});
+    ring.Draw();
+    Import(ctx, base, "VdSwap", {ring.here(), fetch});
+    ring.Skip(64);
+    ring.Publish();
+    Sleep(16);
+  }
+  for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
+  ctx.r3 = 0;
+}
