@@ -47,6 +47,12 @@ function(gv_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} gv_testkit dep_gmock dep_gtest_main dep_gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # A program that stops early can still end with exit code 0 under Wine: it
+  # passes only when GoogleTest printed its summary, and fails on a failed
+  # test or an exit code that winrun reports.
+  set_tests_properties(${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ test"
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]|exit code [0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]")
 endfunction()
 
 # A test relay (tests/support/relay_server.py) for one test program, called
