@@ -29,7 +29,9 @@ TEST(SettingsItemList, CustomPageShowsSeventeenItemsForTheGamesSeven) {
   ASSERT_EQ(list.items.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(SettingOf(list.items[i]), expected[i]) << i;
   for (const mods::SettingsItem& item : list.items) {
-    if (item.row) EXPECT_EQ(item.game_index, 1u);
+    if (item.row) {
+      EXPECT_EQ(item.game_index, 1u);
+    }
   }
   EXPECT_EQ(mods::ShownItemCount(list, 7), 17u);
   EXPECT_EQ(mods::ShownItemCount(list, 8), 18u);
