@@ -2,6 +2,7 @@
 // edited, the page's lock, the host state, the guest strings of the host's
 // texts, and the game functions the settings call.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -38,5 +39,9 @@ uint32_t DifficultyCount(PPCContext& ctx, uint32_t record);
 
 void RefreshSchoolPreview(PPCContext& ctx, uint32_t page);
 void ApplyShowName(PPCContext& ctx, uint32_t page);
+
+// The guest address where the menu scripts read the focused setting (16 bits,
+// big-endian); 0 until they publish it.
+extern std::atomic<uint32_t> PlayerScriptSettingSlot;
 
 }  // namespace mods
