@@ -10,6 +10,7 @@
 #include "tests/standin_game/standin_layout.h"
 #include "tests/support/run_program.h"
 #include "tests/support/standin_demo.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ testkit::ProgramResult RunScenario(bool tdblog, const wchar_t* scenario = L"tdb_
   return r;
 }
 
-size_t Count(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using testkit::CountIn;
 
 std::string Answer(uint32_t n) {
   char s[16];
@@ -45,39 +42,39 @@ TEST(TdbTraces, WithVoskTdblogEveryTraceWritesItsLines) {
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
   const std::string& t = r.output;
   const std::string query = "'select 'KNRT' into % from 'MTSH' where 'ITSH' = %%'";
-  EXPECT_EQ(Count(t, "tdb: LEAG tables now RPOS+ RCPM+ TEAM+ PLAY+ (after " + query + " args "), 1u) << t;
-  EXPECT_EQ(Count(t, "tdb: LEAG tables now"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdb: " + query + " args "), 2u) << "a new first argument only: " << t;
-  EXPECT_EQ(Count(t, " 00000005 db "), 2u) << t;
-  EXPECT_EQ(Count(t, "-> 00000000, lr 82240600"), 2u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: LEAG tables now RPOS+ RCPM+ TEAM+ PLAY+ (after " + query + " args "), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: LEAG tables now"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: " + query + " args "), 2u) << "a new first argument only: " << t;
+  EXPECT_EQ(CountIn(t, " 00000005 db "), 2u) << t;
+  EXPECT_EQ(CountIn(t, "-> 00000000, lr 82240600"), 2u) << t;
   for (const char* f : {"829D1A28", "829D2100", "829D9050", "829D97B8", "829D9810"}) {
-    EXPECT_EQ(Count(t, std::string("tdbfn: sub_") + f + "(4741454C 'LEAG', 4D414554, 00000000, 4741454C) -> "), 1u)
+    EXPECT_EQ(CountIn(t, std::string("tdbfn: sub_") + f + "(4741454C 'LEAG', 4D414554, 00000000, 4741454C) -> "), 1u)
         << f << "\n" << t;
   }
-  EXPECT_EQ(Count(t, "tdbfn: sub_829D1A28(4741454C 'LEAG', 4D414554, 00000000, 4741454C) -> B0D10034, lr 82240600"), 1u);
-  EXPECT_EQ(Count(t, " vt 82001230, 00000006, 00000007) lr 82240600, caller lr 82240777\n"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdbfn: sub_830E0950 enter(4741454C 'LEAG', 4D414554 'TEAM', "), 1u) << t;
-  EXPECT_EQ(Count(t, "tdbfn: sub_830E0950 -> B0D1004A"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdbread: 24 bytes -> 00000000: TEAM@12 RPOS@3 PLAY@7 \n"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdbread: 12 bytes"), 0u) << t;
-  EXPECT_EQ(Count(t, "tdbread: 4 bytes -> 00000000: 4D414554\n"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdbread: read of 12 bytes into "), 1u) << t;
-  EXPECT_EQ(Count(t, " FAILED -> 5 (reader "), 1u) << t;
-  EXPECT_EQ(Count(t, ": 11110000 11110001 11110002 11110003 11110004 11110005), lr 82240600"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdb: database load (mode 2, tables TEAM PLAY , lr 82240600) result " + Answer(60) + "\n"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdb: create table 'TEAM' in "), 1u) << t;
-  EXPECT_EQ(Count(t, " (header 000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F) -> " +
+  EXPECT_EQ(CountIn(t, "tdbfn: sub_829D1A28(4741454C 'LEAG', 4D414554, 00000000, 4741454C) -> B0D10034, lr 82240600"), 1u);
+  EXPECT_EQ(CountIn(t, " vt 82001230, 00000006, 00000007) lr 82240600, caller lr 82240777\n"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdbfn: sub_830E0950 enter(4741454C 'LEAG', 4D414554 'TEAM', "), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdbfn: sub_830E0950 -> B0D1004A"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdbread: 24 bytes -> 00000000: TEAM@12 RPOS@3 PLAY@7 \n"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdbread: 12 bytes"), 0u) << t;
+  EXPECT_EQ(CountIn(t, "tdbread: 4 bytes -> 00000000: 4D414554\n"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdbread: read of 12 bytes into "), 1u) << t;
+  EXPECT_EQ(CountIn(t, " FAILED -> 5 (reader "), 1u) << t;
+  EXPECT_EQ(CountIn(t, ": 11110000 11110001 11110002 11110003 11110004 11110005), lr 82240600"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: database load (mode 2, tables TEAM PLAY , lr 82240600) result " + Answer(60) + "\n"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: create table 'TEAM' in "), 1u) << t;
+  EXPECT_EQ(CountIn(t, " (header 000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F) -> " +
                          Answer(59) + "; loop 3/9 mask@"), 1u) << t;
-  EXPECT_EQ(Count(t, " F00F -> F00F\n"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdb: after a 1A0-byte load: db 'LEAG' at "), 1u) << t;
-  EXPECT_EQ(Count(t, " has 5 tables: RPOS RCPM TEAM PLAY HSTM \n"), 2u) << t;
-  EXPECT_EQ(Count(t, "tdb: after a 1A0-byte load: db 'UDB0' at "), 1u) << t;
-  EXPECT_EQ(Count(t, " has 200 tables: "), 2u) << "201 tables listed as 200: " << t;
-  EXPECT_EQ(Count(t, "tdb: db 'GODA' at 00000000 has 0 tables: \n"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdb: LEAG table 'UINF' -> 00000000"), 1u) << t;
-  EXPECT_EQ(Count(t, "tdb: LEAG table 'TEAM' -> 0"), 0u) << t;
-  EXPECT_EQ(Count(t, "tdb: LEAG table 'TEAM' -> 82"), 1u) << t;
-  EXPECT_EQ(Count(t, "stand-in tdb: error"), 0u) << t;
+  EXPECT_EQ(CountIn(t, " F00F -> F00F\n"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: after a 1A0-byte load: db 'LEAG' at "), 1u) << t;
+  EXPECT_EQ(CountIn(t, " has 5 tables: RPOS RCPM TEAM PLAY HSTM \n"), 2u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: after a 1A0-byte load: db 'UDB0' at "), 1u) << t;
+  EXPECT_EQ(CountIn(t, " has 200 tables: "), 2u) << "201 tables listed as 200: " << t;
+  EXPECT_EQ(CountIn(t, "tdb: db 'GODA' at 00000000 has 0 tables: \n"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: LEAG table 'UINF' -> 00000000"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: LEAG table 'TEAM' -> 0"), 0u) << t;
+  EXPECT_EQ(CountIn(t, "tdb: LEAG table 'TEAM' -> 82"), 1u) << t;
+  EXPECT_EQ(CountIn(t, "stand-in tdb: error"), 0u) << t;
 }
 
 TEST(TdbTraces, WithoutTheVariableNoneOfThem) {
@@ -85,8 +82,8 @@ TEST(TdbTraces, WithoutTheVariableNoneOfThem) {
   ASSERT_TRUE(r.started);
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
-  for (const char* prefix : {"] tdb: ", "] tdbfn: ", "] tdbread: "}) EXPECT_EQ(Count(r.output, prefix), 0u) << r.output;
-  EXPECT_EQ(Count(r.output, "stand-in tdb: ran 'select 'KNRT'"), 3u) << r.output;
+  for (const char* prefix : {"] tdb: ", "] tdbfn: ", "] tdbread: "}) EXPECT_EQ(CountIn(r.output, prefix), 0u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "stand-in tdb: ran 'select 'KNRT'"), 3u) << r.output;
 }
 
 TEST(TdbTraces, RepeatingLinesStopAtTheirLimits) {
@@ -94,11 +91,11 @@ TEST(TdbTraces, RepeatingLinesStopAtTheirLimits) {
   ASSERT_TRUE(r.started);
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0x600Du) << r.output;
-  EXPECT_EQ(Count(r.output, "] tdb: 'select count(*) into % from 'MTSH'%' args "), 401u);
-  EXPECT_EQ(Count(r.output, "stand-in tdb: ran 'select count(*)"), 405u);
-  EXPECT_EQ(Count(r.output, "] tdbread: read of 12 bytes"), 20u);
-  EXPECT_EQ(Count(r.output, "] tdbread: 8 bytes -> "), 60u);
-  EXPECT_EQ(Count(r.output, "] tdb: create table 'TEAM'"), 40u);
+  EXPECT_EQ(CountIn(r.output, "] tdb: 'select count(*) into % from 'MTSH'%' args "), 401u);
+  EXPECT_EQ(CountIn(r.output, "stand-in tdb: ran 'select count(*)"), 405u);
+  EXPECT_EQ(CountIn(r.output, "] tdbread: read of 12 bytes"), 20u);
+  EXPECT_EQ(CountIn(r.output, "] tdbread: 8 bytes -> "), 60u);
+  EXPECT_EQ(CountIn(r.output, "] tdb: create table 'TEAM'"), 40u);
 }
 
 }  // namespace

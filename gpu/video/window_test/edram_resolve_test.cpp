@@ -9,14 +9,11 @@
 #include "gpu/video/window_test/scenario_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/standin_demo.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using testkit::CountIn;
 
 uint32_t Pixel(const std::string& bmp, uint32_t width, uint32_t x, uint32_t y) {
   uint32_t v = 0;
@@ -37,12 +34,12 @@ TEST_P(EdramResolve, FrameAndResolvePicturesFromTheCommandStream) {
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0u) << r.output;
   const std::string& log = r.output;
-  EXPECT_EQ(Count(log, "host render: EDRAM colour surface at tile 0, format 0, 1280x720"), 1u) << log;
-  EXPECT_EQ(Count(log, ", 64x64, info 00000302, from format 0 at 0"), 1u) << log;
-  EXPECT_EQ(Count(log, ", 1280x720, info 00000302, from format 0 at 0"), 1u) << log;
-  EXPECT_EQ(Count(log, "host render: frame 2 saved to userdata/frame_2.bmp"), 1u) << log;
-  EXPECT_GE(Count(log, " 64x64 host format 28: avg 1.000 0.502 0.000 1.000"), 4u) << log;
-  EXPECT_EQ(Count(log, "host render: draw skipped"), 0u) << log;
+  EXPECT_EQ(CountIn(log, "host render: EDRAM colour surface at tile 0, format 0, 1280x720"), 1u) << log;
+  EXPECT_EQ(CountIn(log, ", 64x64, info 00000302, from format 0 at 0"), 1u) << log;
+  EXPECT_EQ(CountIn(log, ", 1280x720, info 00000302, from format 0 at 0"), 1u) << log;
+  EXPECT_EQ(CountIn(log, "host render: frame 2 saved to userdata/frame_2.bmp"), 1u) << log;
+  EXPECT_GE(CountIn(log, " 64x64 host format 28: avg 1.000 0.502 0.000 1.000"), 4u) << log;
+  EXPECT_EQ(CountIn(log, "host render: draw skipped"), 0u) << log;
 
   const std::string frame = testkit::ReadWholeFile(work.path() / "userdata" / "frame_2.bmp");
   ASSERT_EQ(frame.size(), 54u + 1280 * 720 * 4);

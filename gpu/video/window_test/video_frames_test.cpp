@@ -12,6 +12,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/standin_demo.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ testkit::ProgramResult RunFrames(const std::string& game, std::map<std::wstring,
                              options);
 }
 
-size_t Count(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using testkit::CountIn;
 
 // Watches for the game's window (by its class) while the program runs and
 // keeps the last title it showed with a frame rate.
@@ -78,14 +75,14 @@ TEST_P(VideoFrames, DeviceCreationStartsTheVideoAndFramesArePresented) {
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0u) << r.output;
   const std::string& log = r.output;
-  EXPECT_EQ(Count(log, "host video: CreateDevice -> device 4D000010"), 1u) << log;
+  EXPECT_EQ(CountIn(log, "host video: CreateDevice -> device 4D000010"), 1u) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("host video: .+, swap chain 1280x720"))) << log;
-  EXPECT_EQ(Count(log, "host video: vsync off, screen 0 Hz"), 1u) << log;
-  EXPECT_EQ(Count(log, "host render: ready (0 translated shaders, 0 KB of DXIL)"), 1u) << log;
-  EXPECT_GE(Count(log, " fps, 0 draws a second; "), 3u) << log;
+  EXPECT_EQ(CountIn(log, "host video: vsync off, screen 0 Hz"), 1u) << log;
+  EXPECT_EQ(CountIn(log, "host render: ready (0 translated shaders, 0 KB of DXIL)"), 1u) << log;
+  EXPECT_GE(CountIn(log, " fps, 0 draws a second; "), 3u) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("host video: [1-9][0-9]* frames presented in the last second")))
       << log;
-  EXPECT_EQ(Count(log, "host video: no frame for"), 0u) << log;
+  EXPECT_EQ(CountIn(log, "host video: no frame for"), 0u) << log;
   // The window's title names the game and its frame rate.
   const std::wregex title(game_b ? L"Dravik KRL 12 \\(recomp\\) - [0-9]+ fps" : L"VOSK Zevezira 12 \\(recomp\\) - [0-9]+ fps");
   EXPECT_TRUE(std::regex_match(watch.Title(), title)) << "title: " << std::string(watch.Title().begin(), watch.Title().end());
@@ -97,19 +94,19 @@ TEST_P(VideoFrames, AStallIsReportedOnce) {
                              {L"GV_STANDIN_LINGER_MS", L"3500"}});
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0u) << r.output;
-  EXPECT_EQ(Count(r.output, "host video: no frame for "), 1u) << r.output;
-  EXPECT_EQ(Count(r.output, "host video: 2 s later, ring read "), 1u) << r.output;
-  EXPECT_GE(Count(r.output, "thread 'gpu'"), 1u) << r.output;  // the stacks follow
+  EXPECT_EQ(CountIn(r.output, "host video: no frame for "), 1u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "host video: 2 s later, ring read "), 1u) << r.output;
+  EXPECT_GE(CountIn(r.output, "thread 'gpu'"), 1u) << r.output;  // the stacks follow
 }
 
 TEST_P(VideoFrames, WithoutAWindowNothingStarts) {
   const testkit::ProgramResult r = RunFrames(GetParam(), {{L"VOSK_NOWINDOW", L"1"}, {L"GV_STANDIN_FRAMES", L"20"}});
   ASSERT_FALSE(r.timed_out) << r.output;
   EXPECT_EQ(r.exit_code, 0u) << r.output;
-  EXPECT_EQ(Count(r.output, "host video: CreateDevice"), 0u) << r.output;  // not hooked
-  EXPECT_EQ(Count(r.output, "swap chain"), 0u) << r.output;
-  EXPECT_EQ(Count(r.output, "host render:"), 0u) << r.output;
-  EXPECT_GE(Count(r.output, "gpu: frame "), 1u) << r.output;  // the frames still reach the GPU thread
+  EXPECT_EQ(CountIn(r.output, "host video: CreateDevice"), 0u) << r.output;  // not hooked
+  EXPECT_EQ(CountIn(r.output, "swap chain"), 0u) << r.output;
+  EXPECT_EQ(CountIn(r.output, "host render:"), 0u) << r.output;
+  EXPECT_GE(CountIn(r.output, "gpu: frame "), 1u) << r.output;  // the frames still reach the GPU thread
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, VideoFrames, ::testing::Values("vosk12", "dravik12"));
