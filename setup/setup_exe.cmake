@@ -62,13 +62,14 @@ target_link_options(setup_test_tool PRIVATE -municode)
 target_link_libraries(setup_test_tool PRIVATE ole32 uuid shell32)
 set_target_properties(setup_test_tool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# setup.exe end to end, each mode in a Wine prefix of its own; the dialogs
-# are windows on the shared display.
+# setup.exe end to end, each mode in a Wine prefix of its own. All of them
+# hold the screen: the dialogs are windows on the shared display, and Wine
+# shows its "updating the configuration" window while it makes a new prefix.
 add_test(NAME setup_install_silent COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/setup_e2e.sh silent ${CMAKE_BINARY_DIR})
-set_tests_properties(setup_install_silent PROPERTIES TIMEOUT 300)
+set_tests_properties(setup_install_silent PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb_screen)
 add_test(NAME setup_install_dialogs COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/setup_e2e.sh dialogs ${CMAKE_BINARY_DIR})
 set_tests_properties(setup_install_dialogs PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb_screen)
 add_test(NAME setup_uninstall_silent COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/setup_e2e.sh uninstall ${CMAKE_BINARY_DIR})
-set_tests_properties(setup_uninstall_silent PROPERTIES TIMEOUT 300)
+set_tests_properties(setup_uninstall_silent PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb_screen)
 add_test(NAME setup_uninstall_dialogs COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/setup_e2e.sh uninstall-dialogs ${CMAKE_BINARY_DIR})
 set_tests_properties(setup_uninstall_dialogs PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb_screen)

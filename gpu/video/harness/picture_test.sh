@@ -18,6 +18,8 @@ gv_wine_up
 fail() { echo "FAIL ($mode): $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
 
 seconds=7
+# The picture is given more time to be taken again if a window lies over it.
+[ "$mode" = picture ] && seconds=10
 [ "$mode" = stall ] && seconds=12
 VOSK_PROFILE=1 "$winrun" "$harness" "$seconds" "$mode" >"$log" 2>&1 &
 pid=$!
@@ -57,7 +59,7 @@ picture_ok() {
 # area a new X window.
 check_picture() {
   local wid
-  for _ in $(seq 8); do
+  for _ in $(seq 16); do
     wid=$(window_id)
     [ -n "$wid" ] && picture_ok "$wid" && return 0
     [ -n "$wid" ] || why="no window titled VOSK Zevezira 12 (recomp)"
