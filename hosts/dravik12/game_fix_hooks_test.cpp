@@ -257,6 +257,8 @@ TEST_F(GameBFixHooks, KeyCompareRows) {
       {"a 1-byte secondary is an index into the table", 1, 2, {0}, {7, 0}, {1}, {7, 0}, 1},
       {"primary size 0 counts as equal", 4, 0, {3}, {1}, {3}, {2}, 0},
       {"eight primary bytes", 4, 8, {0}, {0, 0, 0, 0, 0, 0, 0, 0x80}, {0}, {0, 0, 0, 0, 0, 0, 0, 0x7F}, 1},
+      {"three primary bytes widen from the third", 4, 3, {0}, {0, 0, 0x80}, {0}, {0xFF, 0xFF, 0x7F}, 1},
+      {"five primary bytes, the low four decide", 4, 5, {0}, {2, 0, 0, 0, 1}, {0}, {3, 0, 0, 0, 1}, -1},
   };
   for (const Case& c : cases) {
     Descriptor d(c.secondary_size, c.primary_size, 0, 0);

@@ -38,17 +38,16 @@ KeyDescriptor ReadDescriptor(const GameFixParams& game) {
   return d;
 }
 
-// `size` bytes at `address`, least significant first, kept to 64 bits; 0 when unreadable.
-uint64_t ReadLittle(uint32_t address, uint32_t size) {
-  if (size == 0 || !Committed(address, size)) return 0;
-  const uint8_t* p = GuestToHost(address);
+// `size` bytes (1..8) at `p`, least significant first, in registers: the
+// widest loads that fit, lowest bytes first (the host, like the rows, is
+// little-endian). No bytes go through memory: a narrow store read back wide
+// would stall the load.
+uint64_t LittleAt(const uint8_t* p, uint32_t size) {
   if (size >= 8) {
     uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
   }
-  // Below 8 bytes: the widest loads that fit, lowest bytes first (the host,
-  // like the rows, is little-endian).
   uint64_t v = 0;
   uint32_t at = 0;
   if (size & 4) {
@@ -67,11 +66,20 @@ uint64_t ReadLittle(uint32_t address, uint32_t size) {
   return v;
 }
 
+// `size` bytes at `address`, kept to 64 bits; 0 when unreadable.
+uint64_t ReadLittle(uint32_t address, uint32_t size) {
+  if (size == 0 || !Committed(address, size)) return 0;
+  return LittleAt(GuestToHost(address), size);
+}
+
+// A `size`-byte value (1..8) widened by its sign bit.
+uint64_t SignWidened(uint64_t v, uint32_t size) {
+  return size < 8 && (v >> (8 * size - 1) & 1) ? v | ~uint64_t{0} << (8 * size) : v;
+}
+
 uint64_t PrimaryAt(uint32_t field, const KeyDescriptor& d) {
-  uint64_t v = ReadLittle(field, d.primary_size);
-  const uint32_t size = d.primary_size;
-  if (size > 0 && size < 8 && (v >> (8 * size - 1) & 1)) v |= ~uint64_t{0} << (8 * size);
-  return v;
+  const uint64_t v = ReadLittle(field, d.primary_size);
+  return d.primary_size == 0 ? v : SignWidened(v, d.primary_size);
 }
 
 // The secondary key; when it is not 4 bytes wide it is an index into the table.
@@ -86,11 +94,35 @@ uint64_t Order(T a, T b) {
   return a < b ? ~uint64_t{0} : a > b ? 1 : 0;
 }
 
+// Both key fields of a row in host memory, checked once: the usual rows
+// (a 4-byte secondary, a primary of 1 to 8 bytes, both in committed pages
+// and not wrapping past 4 GB) are read straight from the host pointer. The
+// answer is the one the checked reads give.
+bool KeyFieldsAtHand(uint32_t row, uint32_t lo, uint32_t span) {
+  return uint64_t{row} + lo + span <= 0x100000000ull && PagesMarkedCommitted(uint64_t{row} + lo, span);
+}
+
 }  // namespace
 
 void KeyCompareRows(PPCContext& ctx, const GameFixParams& game) {
   const KeyDescriptor d = ReadDescriptor(game);
   const uint32_t a = static_cast<uint32_t>(ctx.r3), b = static_cast<uint32_t>(ctx.r4);
+  const uint32_t ps = d.primary_size, po = d.primary_offset, so = d.secondary_offset;
+  if (d.secondary_size == 4 && ps - 1 < 8) {
+    const uint32_t lo = po < so ? po : so;
+    const uint32_t hi = po + ps > so + 4 ? po + ps : so + 4;
+    if (KeyFieldsAtHand(a, lo, hi - lo) && KeyFieldsAtHand(b, lo, hi - lo)) {
+      const uint8_t* ra = GuestToHost(a);
+      const uint8_t* rb = GuestToHost(b);
+      const uint64_t pa = SignWidened(LittleAt(ra + po, ps), ps), pb = SignWidened(LittleAt(rb + po, ps), ps);
+      if (pa != pb) {
+        ctx.r3 = Order(pa, pb);
+        return;
+      }
+      ctx.r3 = Order(static_cast<uint32_t>(LittleAt(ra + so, 4)), static_cast<uint32_t>(LittleAt(rb + so, 4)));
+      return;
+    }
+  }
   const uint64_t pa = PrimaryAt(a + d.primary_offset, d), pb = PrimaryAt(b + d.primary_offset, d);
   if (pa != pb) {
     ctx.r3 = Order(pa, pb);
