@@ -71,10 +71,12 @@ WaitStatistics& XmaWaitStatistics();
 std::unique_lock<std::mutex> LockForImport(Context& context);
 
 // The decoding threads' work signal: a counter that moves on whenever a
-// context may have work, and a condition variable to wait on it.
+// context may have work, and a condition variable to wait on it. The counter
+// changes under the mutex (so a waiter can't miss it) and can be read
+// without it by a worker that watches for work for a moment before waiting.
 struct WorkSignal {
   std::mutex mutex;
-  uint64_t counter = 0;
+  std::atomic<uint64_t> counter{0};
   std::condition_variable wake;
 };
 WorkSignal& XmaWorkSignal();

@@ -9,6 +9,7 @@
 #include "audio/xma_decoding/test_support/xma_fixture.h"
 #include "audio/xma_decoding/xma_decoding_statistics.h"
 #include "audio/xma_decoding/xma_report.h"
+#include "audio/xma_decoding/xma_worker.h"
 #include "runtime/memory/guest_bytes.h"
 #include "runtime/memory/guest_memory.h"
 #include "tests/support/guest_scratch.h"
@@ -116,6 +117,29 @@ PPCContext Call(const char* name, uint32_t r3, uint32_t r4 = 0) {
 // Two contexts made by the game's calls: the enabled one is decoded by the
 // workers into its ring; after 10 s the first worker reports, with a line
 // for that context alone.
+// A worker tells a context whose lock another thread holds (it tries again
+// soon, as that thread may not signal) from one that had its turn.
+TEST(XmaWorkers, APassSaysWhetherAContextWasHeldOrHadItsTurn) {
+  testkit::XmaFixture f(2, 3, 31);
+  f.SetInput(0, testkit::RepeatPacket(testkit::MakeXma2Packet(testkit::FixtureStream(2), 16), 2));
+  XmaPassOutcome outcome;
+  {
+    std::lock_guard<std::mutex> hold(f.Context().lock);
+    EXPECT_FALSE(RunXmaPass({f.Ref()}, &outcome));
+    EXPECT_TRUE(outcome.busy);
+    EXPECT_FALSE(outcome.stepped);
+  }
+  EXPECT_TRUE(f.TakeOutput().empty());
+  RunXmaPass({f.Ref()}, &outcome);
+  EXPECT_FALSE(outcome.busy);
+  EXPECT_TRUE(outcome.stepped);
+  EXPECT_FALSE(f.TakeOutput().empty());
+  // Not enabled: neither.
+  f.Context().enabled = false;
+  RunXmaPass({f.Ref()}, &outcome);
+  EXPECT_FALSE(outcome.busy || outcome.stepped);
+}
+
 TEST(XmaWorkers, DecodeEnabledContextsAndReportEveryTenSeconds) {
   if (!std::getenv("VOSK_XMALOG")) GTEST_SKIP() << "runs in its own CTest entry with VOSK_XMALOG";
   testkit::LogCapture log;

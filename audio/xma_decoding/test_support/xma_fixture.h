@@ -21,6 +21,7 @@ class XmaFixture {
 
   xma::HardwareContext Record() const;
   xma::Context& Context() { return *context_; }
+  xma::ContextRef Ref() const { return context_; }
   // Physical memory for the packets, the buffer's address, size and valid bit.
   void SetInput(int buffer, const Packets& packets);
   void SetOffsets(uint32_t read_blocks, uint32_t write_blocks);
