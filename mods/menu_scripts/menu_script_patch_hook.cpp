@@ -69,6 +69,12 @@ void PatchCursorScript(MenuScriptPatches& s, uint32_t kind) {
     Log("game mods: the cursor's script at %08X asks ours at %08X", m, script);
     entry = m;
   }
+  // Both lists may use one cursor script: one that the other list's patch
+  // already leads to our script no longer matches, and is this list's too.
+  for (const auto& [other, m] : s.cursor_script_by_kind) {
+    if (entry != 0) break;
+    if (other != kind && Passes<kCursorCheckBytes>(m, &CursorScriptPatched)) entry = m;
+  }
   if (entry == 0 && g_no_cursor.Allow(kNotFoundLines)) {
     Log("game mods: no cursor script found; the arenas have no picture");
   }
