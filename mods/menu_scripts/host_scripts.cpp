@@ -14,7 +14,7 @@ struct PartPlaces {
   uint32_t x1, y1, w1, h1, x2, w2, h2, x3, y3, s3;
 };
 // The arena picture is its mask plus a 4-pixel border on each side, in the
-// mask's aspect (h1 = h2 x 256 / 229).
+// mask's proportions (h1 = h2 x 256 / 229).
 constexpr PartPlaces kCursorPlaces{748, 182, 472, 291, 752, 464, 261, 819, 147, 330};
 constexpr PartPlaces kPlayerCreatorPlaces{788, 232, 320, 196, 792, 312, 176, 803, 170, 290};
 
