@@ -41,6 +41,10 @@ void IfPresent(ScriptBuilder& b, const char* m, ScriptBuilder::Label& l) {
   b.If(l);
 }
 
+struct Rect {
+  uint32_t x, y, w, h;
+};
+
 void LogoLibrary(ScriptBuilder& b, uint8_t library, const char* m) {
   b.Text("LogoLibrary");
   b.Bytes({op::kPushByte, library, op::kPushOne, op::kMakeObject, op::kPushOne});
@@ -54,6 +58,20 @@ void SetValue(ScriptBuilder& b, uint32_t value, const char* m) {
   b.Reg(0);
   b.Get(m);
   b.Invoke("SetValue");
+}
+
+// The part m with its picture library and picture value.
+void PicturePart(ScriptBuilder& b, const char* m, uint32_t depth, Rect r, uint8_t library, uint32_t value) {
+  b.EmitCustomPart(m, depth, r.x, r.y, r.w, r.h);
+  LogoLibrary(b, library, m);
+  SetValue(b, value, m);
+}
+
+// The part `shown` alone: the other part and the renders hidden.
+void ShowOnly(ScriptBuilder& b, const char* shown, const char* hidden) {
+  b.EmitHideIfPresent(hidden);
+  b.EmitSetVisible(shown, 1);
+  b.EmitRendersVisible(0);
 }
 
 void HighlightBody(ScriptBuilder& b, bool cursor, const PartPlaces& p) {
@@ -75,9 +93,7 @@ void HighlightBody(ScriptBuilder& b, bool cursor, const PartPlaces& p) {
 
   b.Place(arena);
   IfPresent(b, "mcArena", a2);
-  b.EmitCustomPart("mcArena", 900, p.x1, p.y1, p.w1, p.h1);
-  LogoLibrary(b, 0x0B, "mcArena");
-  SetValue(b, kArenaPictureValue, "mcArena");
+  PicturePart(b, "mcArena", 900, {p.x1, p.y1, p.w1, p.h1}, 0x0B, kArenaPictureValue);
   b.EmitCustomPart("mcArenaMask", 901, p.x2, p.y1, p.w2, p.h2);
   b.Reg(0);
   b.Get("mcArenaMask");
@@ -87,22 +103,16 @@ void HighlightBody(ScriptBuilder& b, bool cursor, const PartPlaces& p) {
   b.Invoke("setMask");
 
   b.Place(a2);
-  b.EmitHideIfPresent("mcSchoolLogo");
-  b.EmitSetVisible("mcArena", 1);
-  b.EmitRendersVisible(0);
+  ShowOnly(b, "mcArena", "mcSchoolLogo");
   b.Byte(op::kPushTrue);
   b.If(end);
 
   b.Place(logo);
   IfPresent(b, "mcSchoolLogo", l2);
-  b.EmitCustomPart("mcSchoolLogo", 902, p.x3, p.y3, p.s3, p.s3);
-  LogoLibrary(b, 0x00, "mcSchoolLogo");
-  SetValue(b, kLogoPictureValue, "mcSchoolLogo");
+  PicturePart(b, "mcSchoolLogo", 902, {p.x3, p.y3, p.s3, p.s3}, 0x00, kLogoPictureValue);
 
   b.Place(l2);
-  b.EmitHideIfPresent("mcArena");
-  b.EmitSetVisible("mcSchoolLogo", 1);
-  b.EmitRendersVisible(0);
+  ShowOnly(b, "mcSchoolLogo", "mcArena");
 
   b.Place(end);
 }

@@ -209,10 +209,14 @@ TEST_F(MenuScriptPatches, SettingsMatchesCountOnlyAlignedWithTheGamesBranch) {
 TEST_F(MenuScriptPatches, ASecondCallTrustsItsChecksAndAReloadedScriptIsPatchedAgain) {
   const std::vector<uint8_t> cursor = Pattern(mods::kCursorScript), keyboard = Pattern(mods::kKeyboardScript),
                              input = Pattern(mods::kPlayerCreatorScript);
-  Put(kArea + 0x100, cursor);
-  Put(kArea + 0x200, keyboard);
-  Put(kArea + 0x300, input);
-  Put(kArea + 0x400, SettingsScript());
+  // One copy of each script, at at + 0x100, + 0x200, + 0x300 and + 0x400.
+  auto put_scripts = [&](uint32_t at) {
+    Put(at + 0x100, cursor);
+    Put(at + 0x200, keyboard);
+    Put(at + 0x300, input);
+    Put(at + 0x400, SettingsScript());
+  };
+  put_scripts(kArea);
   {
     testkit::LogCapture log;
     Open(5);
@@ -226,10 +230,7 @@ TEST_F(MenuScriptPatches, ASecondCallTrustsItsChecksAndAReloadedScriptIsPatchedA
   ASSERT_EQ(before.settings_script, kArea + 0x400);
   ASSERT_EQ(before.player_creator_script, kArea + 0x300);
   // New unpatched copies while the patched ones stay: no search, no change.
-  Put(kArea + 0x5100, cursor);
-  Put(kArea + 0x5200, keyboard);
-  Put(kArea + 0x5300, input);
-  Put(kArea + 0x5400, SettingsScript());
+  put_scripts(kArea + 0x5000);
   {
     testkit::LogCapture log;
     Open(5);
