@@ -80,6 +80,8 @@ void AddChosenStadiumToCareer(PPCContext& ctx, uint32_t record) {
     }
   }
   for (const StadiumField& f : stadium->fields) {
+    // A text the loader had no room for is no address to hand the game.
+    if (f.query == 0 || (f.type == 's' && f.text == 0)) continue;
     const uint64_t words[2] = {FieldValue(f), chosen};
     tdb::RunTdbQueryWideWords(ctx, f.query, words, 2);
   }
