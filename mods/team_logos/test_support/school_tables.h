@@ -102,6 +102,10 @@ struct SchoolTables {
     builder->SetField(games, game_rows - 1u, tdb::Tag("HPSH"), home);
     builder->SetField(games, game_rows - 1u, tdb::Tag("APSH"), away);
   }
+  void ClearGames() {
+    game_rows = 0;
+    builder->SetRowsInUse(games, 0);
+  }
   // A uniform row of the team for school `school`; answers its row number.
   uint32_t AddUniform(uint32_t team, uint32_t school, uint32_t logo_word = 0) {
     builder->SetRowsInUse(uniforms, ++uniform_rows);
