@@ -14,7 +14,7 @@
 #include "mods/school_names/long_school_names.h"
 #include "mods/school_page/school_page_guest.h"
 #include "mods/team_logos/logo_pictures.h"
-#include "mods/team_logos/test_support/school_tables.h"
+#include "tests/support/school_tables.h"
 #include "mods/week_teams/refresh_week_teams.h"
 #include "mods/week_teams/week_ids.h"
 #include "runtime/memory/guest_bytes.h"
@@ -176,7 +176,7 @@ class WeekTeams : public ::testing::Test {
   }
 
   const testkit::StandinInProcess* standin_ = nullptr;
-  logotest::SchoolTables tables_;
+  testkit::SchoolTables tables_;
   uint32_t career_ = 0;
   alignas(64) PPCContext ctx_{};
 };
