@@ -16,7 +16,7 @@
 #include "mods/school_page/school_page_guest.h"
 #include "mods/team_logos/logo_pictures.h"
 #include "mods/team_logos/team_logo_update.h"
-#include "mods/team_logos/test_support/school_tables.h"
+#include "tests/support/school_tables.h"
 #include "mods/xpr/xpr_picture.h"
 #include "runtime/log/text_convert.h"
 #include "runtime/memory/guest_bytes.h"
@@ -155,7 +155,7 @@ class TeamLogos : public ::testing::Test {
   }
 
   const testkit::StandinInProcess* standin_ = nullptr;
-  logotest::SchoolTables tables_;
+  testkit::SchoolTables tables_;
   alignas(64) PPCContext ctx_{};
 };
 
@@ -247,8 +247,8 @@ TEST_F(TeamLogos, LogoSwitchesOfEveryUniformRowOfTheTeam) {
   const uint32_t rows[2] = {tables_.AddUniform(40, 5), tables_.AddUniform(40, 6)};
   const uint32_t other = tables_.AddUniform(41, 5);
   for (uint32_t row : {rows[0], rows[1], other}) {
-    for (const std::string& f : logotest::ShoulderFields()) tables_.SetUniform(row, f, 1);
-    for (const std::string& f : logotest::HelmetLogoFields()) tables_.SetUniform(row, f, 1);
+    for (const std::string& f : testkit::ShoulderFields()) tables_.SetUniform(row, f, 1);
+    for (const std::string& f : testkit::HelmetLogoFields()) tables_.SetUniform(row, f, 1);
   }
   const struct {
     mods::CustomLogoChoice choice;
@@ -262,8 +262,8 @@ TEST_F(TeamLogos, LogoSwitchesOfEveryUniformRowOfTheTeam) {
   for (const auto& c : cases) {
     mods::UpdateTeamLogo(ctx_, tdb::Tag("ELAC"), 40, c.choice);
     for (uint32_t row : rows) {
-      for (const std::string& f : logotest::HelmetLogoFields()) EXPECT_EQ(tables_.Uniform(row, f), c.helmet) << f;
-      for (const std::string& f : logotest::ShoulderFields()) {
+      for (const std::string& f : testkit::HelmetLogoFields()) EXPECT_EQ(tables_.Uniform(row, f), c.helmet) << f;
+      for (const std::string& f : testkit::ShoulderFields()) {
         const uint32_t want = f[0] == 'B' ? c.b : f[0] == 'A' ? c.a : 0;
         EXPECT_EQ(tables_.Uniform(row, f), want) << f << " shoulder " << c.choice.shoulder;
       }
@@ -301,11 +301,11 @@ class LogoPictureHookTest : public TeamLogos {
       tables_.AddStyle(style, values);
     }
     row_ = tables_.AddUniform(40, 5);
-    for (const std::string& f : logotest::HelmetFields()) tables_.SetUniform(row_, f, 0x77);
+    for (const std::string& f : testkit::HelmetFields()) tables_.SetUniform(row_, f, 0x77);
   }
   std::vector<uint32_t> Helmet() {
     std::vector<uint32_t> v;
-    for (const std::string& f : logotest::HelmetFields()) v.push_back(tables_.Uniform(row_, f));
+    for (const std::string& f : testkit::HelmetFields()) v.push_back(tables_.Uniform(row_, f));
     return v;
   }
   uint32_t object_ = 0, row_ = 0;
@@ -322,7 +322,7 @@ TEST_F(LogoPictureHookTest, HelmetStyleOfTheSchoolInTheTeamsColours) {
 
   // Style 0, or a word above 0x0EFFFFFF, leaves the helmet as the game set it.
   for (const uint32_t word : {mods::EncodeStrength(2, 2), 0x0F000000u | 3u << 24}) {
-    for (const std::string& f : logotest::HelmetFields()) tables_.SetUniform(row_, f, 0x77);
+    for (const std::string& f : testkit::HelmetFields()) tables_.SetUniform(row_, f, 0x77);
     tables_.Set(5, "KNRT", word);
     SetUpLook(object_, 40, 5);
     EXPECT_EQ(Helmet(), std::vector<uint32_t>(8, 0x77)) << std::hex << word;

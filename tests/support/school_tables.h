@@ -1,8 +1,8 @@
 // Builder-made tables of a high-school career for the logo and week tests:
 // the career database 'ELAC' (schools 'MTSH', games 'GPSH', team uniform
 // rows 'INUT') and a database 'TSNI' of uniform styles ('INUT' by 'DIFU'),
-// whose tag the game keeps at 0x832A86EC. Header-only, so that the tests of
-// both rooms share it.
+// whose tag the game keeps at 0x832A86EC, and the game's teams 'MAET' (no
+// rows). Header-only: the tests of the school rooms of mods/ share it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,7 @@
 #include "tests/standin_game/standin_layout.h"
 #include "tests/support/tdb_builder.h"
 
-namespace logotest {
+namespace testkit {
 
 inline uint32_t TagOf(const std::string& t) {
   return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 | uint8_t(t[3]);
@@ -39,18 +39,18 @@ inline const std::vector<std::string>& ShoulderFields() {
 constexpr uint32_t kStylesDatabaseWord = 0x832A86EC;
 
 struct SchoolTables {
-  std::unique_ptr<testkit::TdbBuilder> builder;
+  std::unique_ptr<TdbBuilder> builder;
   uint32_t career_db = 0, styles_db = 0;
-  uint32_t schools = 0, games = 0, uniforms = 0, styles = 0;
+  uint32_t schools = 0, games = 0, uniforms = 0, styles = 0, teams = 0;
   uint16_t game_rows = 0, uniform_rows = 0, style_rows = 0;
 
   // Sixteen schools 0..15 (row i is school i), no games, no uniform rows.
   void Build() {
-    builder = std::make_unique<testkit::TdbBuilder>(GuestBase(), standin::kTdbRegionAddress, standin::kTdbRegionSize);
+    builder = std::make_unique<TdbBuilder>(GuestBase(), standin::kTdbRegionAddress, standin::kTdbRegionSize);
     career_db = builder->AddDatabase(tdb::Tag("ELAC"));
-    std::vector<testkit::TdbFieldShape> school_fields;
+    std::vector<TdbFieldShape> school_fields;
     uint32_t bit = 0;
-    auto add = [&](std::vector<testkit::TdbFieldShape>& to, const char* tag, uint32_t width) {
+    auto add = [&](std::vector<TdbFieldShape>& to, const char* tag, uint32_t width) {
       to.push_back({TagOf(tag), bit, width});
       bit += width;
     };
@@ -66,13 +66,13 @@ struct SchoolTables {
       builder->SetField(schools, s, tdb::Tag("DIGT"), 900 + s);
     }
     bit = 0;
-    std::vector<testkit::TdbFieldShape> game_fields;
+    std::vector<TdbFieldShape> game_fields;
     add(game_fields, "IPSH", 8);
     add(game_fields, "HPSH", 8);
     add(game_fields, "APSH", 8);
     games = builder->AddTable(career_db, {tdb::Tag("GPSH"), 4, 32, 0, 0, game_fields});
     bit = 0;
-    std::vector<testkit::TdbFieldShape> uniform_fields;
+    std::vector<TdbFieldShape> uniform_fields;
     add(uniform_fields, "DIGT", 16);
     add(uniform_fields, "OCUT", 8);
     add(uniform_fields, "AADP", 32);
@@ -81,9 +81,15 @@ struct SchoolTables {
     for (const std::string& f : ShoulderFields()) add(uniform_fields, f.c_str(), 8);
     uniforms = builder->AddTable(career_db, {tdb::Tag("INUT"), (bit + 7) / 8, 16, 0, 0, uniform_fields});
 
+    bit = 0;
+    std::vector<TdbFieldShape> team_fields;
+    add(team_fields, "LGLT", 16);
+    add(team_fields, "ANDT", 256);
+    teams = builder->AddTable(career_db, {tdb::Tag("MAET"), (bit + 7) / 8, 4, 0, 0, team_fields});
+
     styles_db = builder->AddDatabase(tdb::Tag("TSNI"));
     bit = 0;
-    std::vector<testkit::TdbFieldShape> style_fields;
+    std::vector<TdbFieldShape> style_fields;
     add(style_fields, "DIFU", 8);
     for (const std::string& f : HelmetFields()) add(style_fields, f.c_str(), 32);
     styles = builder->AddTable(styles_db, {tdb::Tag("INUT"), (bit + 7) / 8, 40, 0, 0, style_fields});
@@ -101,6 +107,10 @@ struct SchoolTables {
     builder->SetField(games, game_rows - 1u, tdb::Tag("IPSH"), game);
     builder->SetField(games, game_rows - 1u, tdb::Tag("HPSH"), home);
     builder->SetField(games, game_rows - 1u, tdb::Tag("APSH"), away);
+  }
+  void ClearGames() {
+    game_rows = 0;
+    builder->SetRowsInUse(games, 0);
   }
   // A uniform row of the team for school `school`; answers its row number.
   uint32_t AddUniform(uint32_t team, uint32_t school, uint32_t logo_word = 0) {
@@ -121,4 +131,4 @@ struct SchoolTables {
   }
 };
 
-}  // namespace logotest
+}  // namespace testkit
