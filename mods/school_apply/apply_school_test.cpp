@@ -1,5 +1,5 @@
-// Applying a saved school page through ApplySchoolHook, with builder-made
-// 'MTSH', 'DATS' and 'INUT' tables in the stand-in's table-database engine,
+// Applying a saved school page through ApplySchoolHook, with the shared
+// school tables and a 'DATS' table in the stand-in's table-database engine,
 // addon stadiums from a stadiums.txt of the test, and a career whose week
 // set-up is a recorded fake.
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "tests/support/guest_scratch.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/school_tables.h"
 #include "tests/support/standin_in_process.h"
 #include "tests/support/tdb_builder.h"
 
@@ -77,18 +78,12 @@ class ApplySchool : public ::testing::Test {
     standin_->TdbRan();
     static const bool placed = (testkit::PlaceGuestFake(kWeekSetup, &WeekSetup), true);
     ASSERT_TRUE(placed);
-    builder_ = std::make_unique<testkit::TdbBuilder>(GuestBase(), standin::kTdbRegionAddress, standin::kTdbRegionSize);
-    const uint32_t db = builder_->AddDatabase(Tag("ELAC"));
-    schools_ = builder_->AddTable(db, {Tag("MTSH"), 32, 16, 16, 0,
-                                       {{Tag("ITSH"), 0, 8}, {Tag("KNRT"), 8, 32}, {Tag("XTSH"), 40, 8},
-                                        {Tag("RCBT"), 48, 8}, {Tag("GCBT"), 56, 8}, {Tag("BCBT"), 64, 8},
-                                        {Tag("R2BT"), 72, 8}, {Tag("DIGS"), 80, 16}, {Tag("DIGT"), 96, 16}}});
-    for (uint32_t s = 0; s < 16; ++s) {
-      builder_->SetField(schools_, s, Tag("ITSH"), s);
-      builder_->SetField(schools_, s, Tag("DIGT"), 5000 + s);  // no team the logo pictures know
-    }
-    uniforms_ = builder_->AddTable(db, {Tag("INUT"), 12, 8, 0, 0,
-                                        {{Tag("DIGT"), 0, 16}, {Tag("OCUT"), 16, 8}, {Tag("AADP"), 24, 32}}});
+    tables_.Build();
+    builder_ = tables_.builder.get();
+    schools_ = tables_.schools;
+    uniforms_ = tables_.uniforms;
+    // No team the logo pictures know.
+    for (uint32_t s = 0; s < 16; ++s) tables_.Set(s, "DIGT", 5000 + s);
     ASSERT_TRUE(CommitGuestMemory(mods::kCustomSchoolRecordWord & ~0xFFFu, 0x1000));
     ASSERT_TRUE(CommitGuestMemory(mods::kCareerWord & ~0xFFFu, 0x1000));
     record_ = testkit::GuestScratch(512);
@@ -141,7 +136,8 @@ class ApplySchool : public ::testing::Test {
   uint16_t UniformRows() { return LoadBE16(GuestToHost(uniforms_ + tdb::kTableRowsInUse)); }
 
   const testkit::StandinInProcess* standin_ = nullptr;
-  std::unique_ptr<testkit::TdbBuilder> builder_;
+  testkit::SchoolTables tables_;
+  testkit::TdbBuilder* builder_ = nullptr;
   uint32_t schools_ = 0, uniforms_ = 0, stadiums_ = 0, record_ = 0, page_ = 0;
   alignas(64) PPCContext ctx_{};
 };
