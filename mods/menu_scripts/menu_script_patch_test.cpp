@@ -106,8 +106,13 @@ TEST_F(MenuScriptPatches, CursorMatchesAtAnyAlignmentBranchFromTheNextAlignedWor
   const std::vector<uint8_t> cursor = Pattern(mods::kCursorScript);
   const uint32_t matches[] = {kArea + 0x101, kArea + 0x202, kArea + 0x303, kAfterGuard + 0x40};
   for (uint32_t m : matches) Put(m, cursor);
+  // Between the area and the last match: an uncommitted gap and a guard page.
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(GuestToHost(kGuardPage), 0x1000, PAGE_READWRITE | PAGE_GUARD, &old));
   testkit::LogCapture log;
   Open(8);
+  ASSERT_TRUE(VirtualProtect(GuestToHost(kGuardPage), 0x1000, PAGE_READWRITE, &old));
+  EXPECT_NE(old & PAGE_GUARD, 0u) << "still guarded: the search did not touch it";
   for (uint32_t m : matches) {
     EXPECT_EQ(GuestToHost(m)[0], 0x99) << std::hex << m;
     const uint32_t script = BranchTarget(m);
