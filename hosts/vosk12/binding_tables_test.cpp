@@ -100,7 +100,9 @@ TEST(GameABinding, ImportSlotsHoldTheRegisteredImplementationElseACountedStub) {
 }
 
 TEST(GameABinding, UnhookedSlotsRunTheGameBodyAndTheReplacementsCompare) {
-  EXPECT_EQ(HostTable()[309], reinterpret_cast<const void*>(&CallOriginal<2>));
+  // Slot 309 holds the menu-script patches, which end with the game's body 2.
+  EXPECT_EQ(HostTable()[309], reinterpret_cast<const void*>(FindGuestHook(0x82268FC0)));
+  EXPECT_NE(FindGuestHook(0x82268FC0), nullptr);
   EXPECT_EQ(HostTable()[496], reinterpret_cast<const void*>(&CallOriginal<187>));
   // The four functions without a game body have host replacements, no placeholders.
   for (size_t slot : {354, 355, 356, 358}) {

@@ -34,5 +34,10 @@ uint32_t RunTdbQuery(PPCContext& caller, uint32_t text, std::initializer_list<ui
 // reserve run nothing (logged) and answer all ones.
 uint64_t RunTdbQueryWords(PPCContext& caller, uint32_t text, const uint32_t* words, size_t count,
                           uint32_t reserve = kQueryReserve);
+// The same with 64-bit argument words, for the float place (\x86) whose
+// argument is a double's bit pattern: all 64 bits go into the register, or
+// into the whole stack doubleword at the copy's r1 + 0x50 + 8k.
+uint64_t RunTdbQueryWideWords(PPCContext& caller, uint32_t text, const uint64_t* words, size_t count,
+                              uint32_t reserve = kQueryReserve);
 
 }  // namespace tdb

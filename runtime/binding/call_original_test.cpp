@@ -15,10 +15,10 @@
 #include "tests/support/shader_archive_writer.h"
 #include "tests/support/standin_game.h"
 
-// A hook body on game A's 0x82269DD0 (s_code 3): the game's result plus 1.
-GUEST_HOOK(TestPlusOneHook, 0x82269DD0) {
-  CallOriginal<3>(ctx, base);
-  ctx.r3 += 1;
+// Game A's hook on 0x82269DD0 (s_code 3): for any callback name but its own
+// at r6 it runs the game's body.
+namespace hooks {
+void ShowNameInitialsHook(PPCContext&, uint8_t*);
 }
 
 namespace {
@@ -64,15 +64,19 @@ TEST(CallOriginal, ReachesTheLibrarysBodyN) {
 }
 
 TEST(CallOriginal, RegisteredHookFillsItsSlotAndGeneratedCallsReachIt) {
-  ASSERT_NE(BindStandin(), nullptr);
-  EXPECT_EQ(FindGuestHook(0x82269DD0), &hooks::TestPlusOneHook);
-  EXPECT_EQ(HostTable()[310], reinterpret_cast<const void*>(&hooks::TestPlusOneHook));
-  // The library's body at the hooked address goes to the hook's slot.
+  BodyCallsFn calls = BindStandin();
+  ASSERT_NE(calls, nullptr);
+  EXPECT_EQ(FindGuestHook(0x82269DD0), &hooks::ShowNameInitialsHook);
+  EXPECT_EQ(HostTable()[310], reinterpret_cast<const void*>(&hooks::ShowNameInitialsHook));
+  // The library's body at the hooked address goes to the hook's slot, and
+  // the hook (no callback name at r6) on to the game's body.
   PPCFunc* generated = Mapped(MainGuestModule(), 0x82269DD0);
   ASSERT_NE(generated, nullptr);
   alignas(64) PPCContext ctx{};
+  const uint64_t before = calls(3);
   generated(ctx, nullptr);
-  EXPECT_EQ(ctx.r3, standin::kBodyAnswer + 3 + 1);
+  EXPECT_EQ(ctx.r3, standin::kBodyAnswer + 3);
+  EXPECT_EQ(calls(3), before + 1);
 }
 
 TEST(LoadGameCode, StoresEachModulesMappingList) {

@@ -189,6 +189,16 @@ class Query {
     if (!ok && error_.empty()) error_ = "stack argument not readable";
     return v;
   }
+  uint64_t WideArgument() {
+    const uint32_t k = next_argument_++;
+    if (k < 4) return GuestRegister(ctx_, 7 + static_cast<int>(k));
+    const uint32_t at = static_cast<uint32_t>(ctx_.r1) + 0x50 + 8 * (k - 4);
+    if (!Committed(base_, at, 8)) {
+      if (error_.empty()) error_ = "stack argument not readable";
+      return 0;
+    }
+    return LoadBE64(base_ + at);
+  }
   bool Tag(const std::string& t, uint32_t* tag) {
     if (t.size() != 6 || t.front() != '\'' || t.back() != '\'') return Fail("not a quoted tag: '" + t + "'");
     *tag = tdb::Tag({t[1], t[2], t[3], t[4], 0});
@@ -205,8 +215,16 @@ class Query {
     const std::string b = Next();
     if (b.size() != 1) return Fail("not an argument byte: '" + b + "'");
     p->kind = static_cast<uint8_t>(b[0]);
-    if (p->kind != 0x82 && p->kind != 0x83 && p->kind != 0x85 && p->kind != 0x88)
+    if (p->kind != 0x82 && p->kind != 0x83 && p->kind != 0x85 && p->kind != 0x86 && p->kind != 0x88)
       return Fail("argument byte not handled");
+    if (p->kind == 0x86) {
+      // A double's bit pattern fills the argument; an integer field gets it truncated.
+      const uint64_t bits = WideArgument();
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      p->argument = d >= 0 && d < 4294967296.0 ? static_cast<uint32_t>(d) : 0;
+      return error_.empty();
+    }
     p->argument = Argument();
     return error_.empty();
   }
