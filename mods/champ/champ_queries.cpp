@@ -61,9 +61,11 @@ bool CanQuery(const PPCContext& ctx) {
 
 }  // namespace
 
-StrengthWord ReadStrengthWord(PPCContext& ctx, uint32_t school) {
-  if (!CanQuery(ctx)) return 0;
-  return tdb::RunTdbQuery(ctx, Q().strength, {school}, 0);
+StrengthWord ReadStrengthWord(PPCContext& ctx, uint32_t school) { return ReadStrengthWordOr(ctx, school, 0); }
+
+StrengthWord ReadStrengthWordOr(PPCContext& ctx, uint32_t school, StrengthWord fallback) {
+  if (!CanQuery(ctx)) return fallback;
+  return tdb::RunTdbQuery(ctx, Q().strength, {school}, fallback);
 }
 
 void WriteStrengthWord(PPCContext& ctx, uint32_t school, StrengthWord word) {

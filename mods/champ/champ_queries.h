@@ -25,6 +25,8 @@ struct PlayerRecord {
 };
 
 StrengthWord ReadStrengthWord(PPCContext& ctx, uint32_t school);  // 0 without a row
+// The same with another answer for a school without a row (or no room to ask).
+StrengthWord ReadStrengthWordOr(PPCContext& ctx, uint32_t school, StrengthWord fallback);
 void WriteStrengthWord(PPCContext& ctx, uint32_t school, StrengthWord word);
 StrengthPair SchoolStrengths(PPCContext& ctx, uint32_t school);
 // The home (side 0) or away (side 1) school of a game; -1 without a row.

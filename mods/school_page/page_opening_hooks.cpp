@@ -10,6 +10,7 @@
 #include "mods/hooks/hook_registers.h"
 #include "mods/school_page/school_page_guest.h"
 #include "mods/school_page/school_page_lists.h"
+#include "mods/school_page/school_rows.h"
 #include "mods/school_page/stadium_options.h"
 #include "mods/tdb/guest_string.h"
 #include "mods/tdb/tdb_query.h"
@@ -21,50 +22,22 @@
 namespace {
 
 constexpr uint32_t kHelmetStyleLimit = 0x0F000000;
-constexpr uint32_t kLogoChoiceTeamBase = 1000;
-constexpr uint32_t kInitialArea = 16;
-constexpr uint32_t kInitialAreaBelowFrame = 128;  // within the checked reserve, above the query's frame
 
-struct Queries {
-  uint32_t initial, logo, stadium;
-};
-const Queries& Q() {
-  static const Queries q{
-      tdb::MakeGuestString("select 'XTSH' into \x82 and 'RCBT' into \x83 and 'GCBT' into \x83 and 'BCBT' into \x83 "
-                           "and 'R2BT' into \x83 from 'MTSH' where 'ITSH' = \x82\n"),
-      tdb::MakeGuestString("select 'AADP' into \x82 from 'INUT' where 'DIGT' = \x82 and 'OCUT' = \x82\n"),
-      tdb::MakeGuestString("select 'DIGS' into \x82 from 'MTSH' where 'ITSH' = \x82\n")};
+const uint32_t& StadiumQuery() {
+  static const uint32_t q = tdb::MakeGuestString("select 'DIGS' into \x82 from 'MTSH' where 'ITSH' = \x82\n");
   return q;
 }
 
 bool CanQuery(const PPCContext& ctx) {
   const uint32_t frame = mods::AlignedFrame(ctx);
-  return Q().initial && Q().logo && Q().stadium && frame >= tdb::kQueryReserve &&
+  return StadiumQuery() && frame >= tdb::kQueryReserve &&
          GuestRangeCommitted(frame - tdb::kQueryReserve, tdb::kQueryReserve);
-}
-
-// The school's Show Name word and, when it is the custom initial, its four characters.
-uint32_t ReadCustomInitial(PPCContext& ctx, uint32_t school, char (&initial)[mods::kInitialLength + 1]) {
-  std::memset(initial, 0, sizeof initial);
-  if (!CanQuery(ctx)) return 0;
-  const uint32_t area = mods::AlignedFrame(ctx) - kInitialAreaBelowFrame;
-  std::memset(GuestToHost(area), 0, kInitialArea);
-  const uint32_t words[6] = {area, area + 4, area + 5, area + 6, area + 7, school};
-  tdb::RunTdbQueryWords(ctx, Q().initial, words, 6);
-  const uint32_t show = LoadBE32(GuestToHost(area));
-  if (show == 3) std::memcpy(initial, GuestToHost(area + 4), mods::kInitialLength);
-  return show;
-}
-
-mods::CustomLogoChoice ReadLogoChoice(PPCContext& ctx, uint32_t school) {
-  if (!CanQuery(ctx)) return {};
-  return mods::DecodeLogoChoice(tdb::RunTdbQuery(ctx, Q().logo, {kLogoChoiceTeamBase + school, 0}, 0));
 }
 
 // The stadium option of the school's 'DIGS': one of its own three, else an addon stadium, else 0.
 uint32_t StadiumOptionOfSchool(PPCContext& ctx, uint32_t record, uint32_t school) {
   if (!CanQuery(ctx)) return 0;
-  const uint32_t stadium = tdb::RunTdbQuery(ctx, Q().stadium, {school}, 0);
+  const uint32_t stadium = tdb::RunTdbQuery(ctx, StadiumQuery(), {school}, 0);
   for (uint32_t t = 0; t < 3; ++t) {
     if (mods::PeekGuestWord(record + mods::kStadiumIdsOffset + 4 * t) == stadium) return t;
   }
@@ -82,14 +55,14 @@ GUEST_HOOK(SchoolSettingHook337, 0x825DB020) {
   const uint32_t record = mods::HookArg(ctx, 3), school = mods::HookArg(ctx, 4);
   mods::SchoolPageState& s = mods::PageState();
   char initial[mods::kInitialLength + 1];
-  s.saved_show_name = ReadCustomInitial(ctx, school, initial) & 3;
+  s.saved_show_name = mods::ReadCustomInitial(ctx, school, initial) & 3;
   std::memcpy(s.initial, initial, sizeof initial);
   std::memcpy(s.saved_initial, initial, sizeof initial);
   PPCContext before = ctx;
   CallOriginal<31>(ctx, base);
   const uint32_t w = CanQuery(before) ? mods::ReadStrengthWord(before, school) : 0;
   s.helmet_style = s.saved_helmet_style = w < kHelmetStyleLimit ? w >> 24 : 0;
-  s.logo = s.saved_logo = ReadLogoChoice(before, school);
+  s.logo = s.saved_logo = mods::ReadLogoChoice(before, school);
   if (record) {
     const uint32_t t = StadiumOptionOfSchool(before, record, school);
     s.saved_stadium_option = t;
@@ -101,7 +74,7 @@ GUEST_HOOK(SchoolSettingHook350, 0x825EF9A0) {
   const uint32_t record = mods::CustomSchoolRecord();
   if (mods::SchoolPageKind(mods::HookArg(ctx, 3)) == mods::kSecondSchoolPage && record) {
     mods::SchoolPageState& s = mods::PageState();
-    s.logo = s.saved_logo = ReadLogoChoice(ctx, mods::PeekGuestWord(record + mods::kRecordSchool));
+    s.logo = s.saved_logo = mods::ReadLogoChoice(ctx, mods::PeekGuestWord(record + mods::kRecordSchool));
   }
   CallOriginal<44>(ctx, base);
 }

@@ -12,6 +12,7 @@
 #include "mods/champ/champ_queries.h"
 #include "mods/hooks/guest_peek.h"
 #include "mods/hooks/guest_text.h"
+#include "mods/hooks/guest_text_object.h"
 #include "mods/hooks/hook_registers.h"
 #include "mods/school_page/option_texts.h"
 #include "mods/school_page/school_page_lists.h"
@@ -139,10 +140,7 @@ void ApplyShowName(PPCContext& ctx, uint32_t page) {
   char* out = reinterpret_cast<char*>(GuestToHost(buffer + kJerseyTextOffset));
   const int written = std::snprintf(out, kJerseyTextBytes, "%.18s", text.c_str());
   const uint32_t length = static_cast<uint32_t>(written < 0 ? 0 : written);
-  // The game's text object: start, end, and the second character.
-  StoreBE32(GuestToHost(buffer), buffer + kJerseyTextOffset);
-  StoreBE32(GuestToHost(buffer + 4), buffer + kJerseyTextOffset + length);
-  StoreBE32(GuestToHost(buffer + 8), buffer + kJerseyTextOffset + 1);
+  WriteGuestTextObject(buffer, buffer + kJerseyTextOffset, length);
   GuestCall(ctx, kJerseyTextFunction, {career + 4, buffer, PeekGuestWord(record + kRecordTeam)});
   RefreshSchoolPreview(ctx, page);
 }
