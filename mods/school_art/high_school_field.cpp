@@ -4,9 +4,13 @@
 #include <mutex>
 
 #include "mods/hooks/guest_peek.h"
+#include "mods/hooks/hook_registers.h"
 #include "mods/school_art/field_copy.h"
 #include "mods/school_art/guest_objects.h"
 #include "mods/school_art/plain_field.h"
+#include "mods/team_logos/logo_pictures.h"
+#include "runtime/binding/call_original.h"
+#include "runtime/binding/guest_hook.h"
 #include "runtime/kernel/threads/guest_call.h"
 #include "runtime/log/log.h"
 #include "runtime/memory/guest_bytes.h"
@@ -19,6 +23,7 @@ namespace {
 constexpr uint32_t kScratchBytes = 128, kScratchName = 32, kScratchSecondRecord = 16;
 constexpr uint32_t kFindResourceEntry = 15, kFindTextureEntry = 7;
 constexpr uint32_t kTextureOfObject = 12, kHeaderOfTexture = 48;
+constexpr uint32_t kStadiumLoadCaller = 0x82528F20;
 
 std::mutex& FieldMutex() {
   static std::mutex mutex;
@@ -108,3 +113,14 @@ void ReplaceStadiumField(PPCContext& ctx, uint32_t name_address, uint32_t resour
 }
 
 }  // namespace mods
+
+// After the game loaded a stadium for a high-school game (its call from
+// 0x82528F20; r5 the stadium's name, r24 the caller's resource object).
+GUEST_HOOK(HighSchoolFieldHook, 0x82352648) {
+  const uint32_t lr = mods::HookLr(ctx);
+  const uint32_t name = mods::HookArg(ctx, 5);
+  const uint32_t resources = static_cast<uint32_t>(GuestRegister(ctx, 24));
+  CallOriginal<6>(ctx, base);
+  if (lr != mods::kStadiumLoadCaller || resources == 0 || mods::HighSchoolGame.load() == 0) return;
+  mods::ReplaceStadiumField(ctx, name, resources);
+}

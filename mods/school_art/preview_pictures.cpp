@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "mods/team_logos/logo_pictures.h"
 #include "mods/xpr/xpr_picture.h"
 #include "services/fs/file_mod_hooks.h"
 
@@ -12,12 +13,8 @@ PreviewPictureSlots& PreviewPictures() {
   return slots;
 }
 
-uint32_t LogoChoiceKey(const CustomLogoChoice& choice) {
-  return choice.logo | choice.colour1 << 9 | choice.colour2 << 15;
-}
-
 uint32_t PreviewPictureFor(const CustomLogoChoice& choice) {
-  const uint32_t key = LogoChoiceKey(choice);
+  const uint32_t key = LogoPictureKey(choice.logo, choice.colour1, choice.colour2);
   PreviewPictureSlots& p = PreviewPictures();
   {
     std::lock_guard<std::mutex> hold(p.mutex);

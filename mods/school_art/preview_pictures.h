@@ -25,9 +25,6 @@ struct PreviewPictureSlots {
 // The process's slots (made on first use).
 PreviewPictureSlots& PreviewPictures();
 
-// The key of a logo choice: logo | colour 1 << 9 | colour 2 << 15.
-uint32_t LogoChoiceKey(const CustomLogoChoice& choice);
-
 // The picture number showing this choice: the last one again for the same
 // key, else the next slot filled with the choice's XPR2 picture (fully
 // transparent when the logo gives no picture).
