@@ -32,6 +32,11 @@ std::vector<uint32_t> LogoColourListCopy() {
   return List();
 }
 
+size_t LogoColourListSize() {
+  std::lock_guard<std::mutex> lock(g_list_mutex);
+  return List().size();
+}
+
 uint32_t LogoColourOf(uint32_t n, bool second) {
   if (n == 0) return second ? kDefaultColour2 : kDefaultColour1;
   {

@@ -3,6 +3,7 @@
 // the colour list its entries, otherwise up to 26 a row of the fixed table,
 // beyond that grey.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,7 @@ constexpr uint32_t kOutOfRangeColour = 0x808080;
 // list is kept under a mutex of its own.
 void SetLogoColourList(std::vector<uint32_t> colours);
 std::vector<uint32_t> LogoColourListCopy();
+size_t LogoColourListSize();
 
 // The colour of number n; `second` picks the default of colour 2 for n = 0.
 uint32_t LogoColourOf(uint32_t n, bool second);

@@ -1,5 +1,6 @@
 #include "mods/addon_stadiums/addon_stadiums.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -53,7 +54,13 @@ void Load() {
 
 }  // namespace
 
-void LoadAddonStadiums() { std::call_once(g_load_once, &Load); }
+void LoadAddonStadiums() {
+  // Every question about the stadium setting passes here: once loaded, no lock.
+  static std::atomic<bool> loaded{false};
+  if (loaded.load(std::memory_order_acquire)) return;
+  std::call_once(g_load_once, &Load);
+  loaded.store(true, std::memory_order_release);
+}
 
 const std::vector<AddonStadium>& AddonStadiums() {
   LoadAddonStadiums();

@@ -80,7 +80,7 @@ const std::vector<uint32_t>& HelmetStyleGuestTexts(PPCContext& ctx, uint32_t pag
 uint32_t RefreshLogoColourList(PPCContext& ctx, uint32_t page) {
   uint32_t c = static_cast<uint32_t>(GuestCall(ctx, kGameOptionCount, {page, kColourSetting}));
   if (c == 0) c = 1;
-  if (LogoColourListCopy().size() != c) {
+  if (LogoColourListSize() != c) {
     std::vector<std::optional<std::string>> names;
     for (uint32_t i = 0; i < c; ++i) names.push_back(GameOptionText(ctx, page, kColourSetting, i));
     SetLogoColourList(LogoColoursOfNames(names));

@@ -22,8 +22,14 @@ bool HostSetting(uint32_t setting) {
   return setting == 12 || setting == 78 || (setting >= 80 && setting <= 88);
 }
 
-// What the answers of this setting need, read only for that setting.
-mods::PageFacts Gather(PPCContext& ctx, uint32_t page, uint32_t setting, bool opening) {
+// The question a hook answers: what it needs to know differs.
+enum class Question { kValue, kOpening, kCount, kText, kSet };
+
+// What the answers of this setting need, read only for that setting (the
+// colour count only where the answer depends on it: the text and the setter
+// of a colour don't).
+mods::PageFacts Gather(PPCContext& ctx, uint32_t page, uint32_t setting, Question question) {
+  const bool opening = question == Question::kOpening;
   mods::PageFacts f;
   f.kind = mods::SchoolPageKind(page);
   f.locked = mods::PageLocked(page);
@@ -36,7 +42,8 @@ mods::PageFacts Gather(PPCContext& ctx, uint32_t page, uint32_t setting, bool op
   if (setting == 80) {
     mods::BuildLogoCatalogue(ctx);
     f.catalogue = mods::LogoCatalogue();
-  } else if ((setting == 81 || setting == 82) && !f.locked) {
+  } else if ((setting == 81 || setting == 82) && !f.locked && question != Question::kText &&
+             question != Question::kSet) {
     f.colour_count = mods::RefreshLogoColourList(ctx, page);
   } else if (setting == 12) {
     f.stadium_active = mods::StadiumExtensionActive(page, setting);
@@ -61,7 +68,7 @@ bool Answers(PPCContext& ctx, uint32_t& page, uint32_t& setting) {
 GUEST_HOOK(SettingValueHook, 0x825DE968) {
   uint32_t page, setting;
   if (!Answers(ctx, page, setting)) return CallOriginal<37>(ctx, base);
-  const auto value = mods::HostSettingValue(setting, mods::PageState(), Gather(ctx, page, setting, false));
+  const auto value = mods::HostSettingValue(setting, mods::PageState(), Gather(ctx, page, setting, Question::kValue));
   if (!value) return CallOriginal<37>(ctx, base);
   mods::SetHookAnswer(ctx, static_cast<int32_t>(*value));
 }
@@ -69,7 +76,7 @@ GUEST_HOOK(SettingValueHook, 0x825DE968) {
 GUEST_HOOK(SchoolSettingHook347, 0x825E3F48) {
   uint32_t page, setting;
   if (!Answers(ctx, page, setting)) return CallOriginal<41>(ctx, base);
-  const auto value = mods::HostSettingOpeningValue(setting, mods::PageState(), Gather(ctx, page, setting, true));
+  const auto value = mods::HostSettingOpeningValue(setting, mods::PageState(), Gather(ctx, page, setting, Question::kOpening));
   if (!value) return CallOriginal<41>(ctx, base);
   mods::SetHookAnswer(ctx, static_cast<int32_t>(*value));
 }
@@ -81,7 +88,7 @@ GUEST_HOOK(SchoolSettingHook351, 0x825F0EC0) {
     return mods::SetHookAnswer(ctx, static_cast<int32_t>(mods::DifficultyCount(ctx, mods::CustomSchoolRecord())));
   }
   if (!answers) return CallOriginal<45>(ctx, base);
-  const auto count = mods::HostOptionCount(setting, Gather(ctx, page, setting, false));
+  const auto count = mods::HostOptionCount(setting, Gather(ctx, page, setting, Question::kCount));
   if (!count) return CallOriginal<45>(ctx, base);
   mods::SetHookAnswer(ctx, static_cast<int32_t>(*count));
 }
@@ -89,7 +96,7 @@ GUEST_HOOK(SchoolSettingHook351, 0x825F0EC0) {
 GUEST_HOOK(SettingOptionTextHook, 0x825DF778) {
   uint32_t page, setting;
   if (!Answers(ctx, page, setting)) return CallOriginal<38>(ctx, base);
-  const mods::PageFacts f = Gather(ctx, page, setting, false);
+  const mods::PageFacts f = Gather(ctx, page, setting, Question::kText);
   const auto text = mods::HostOptionText(setting, mods::HookArg(ctx, 5), f);
   if (!text) return CallOriginal<38>(ctx, base);
   uint32_t answer = 0;
@@ -109,7 +116,7 @@ GUEST_HOOK(SettingOptionTextHook, 0x825DF778) {
 GUEST_HOOK(SchoolSettingHook349, 0x825EE218) {
   uint32_t page, setting;
   if (!Answers(ctx, page, setting)) return CallOriginal<43>(ctx, base);
-  const auto out = mods::SetHostSetting(setting, mods::HookArg(ctx, 5), mods::PageState(), Gather(ctx, page, setting, false));
+  const auto out = mods::SetHostSetting(setting, mods::HookArg(ctx, 5), mods::PageState(), Gather(ctx, page, setting, Question::kSet));
   if (!out) return CallOriginal<43>(ctx, base);
   const uint32_t record = mods::CustomSchoolRecord();
   if (record) {

@@ -2,10 +2,14 @@
 // r4 its setting id, per-item value, shown flag, label and help. Items of the
 // host's settings are answered here; the game's items go to the game's body
 // with r4 the game's own item index.
-#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
 
 #include "mods/hooks/hook_registers.h"
 #include "mods/school_page/school_page_lists.h"
+#include "mods/school_page/settings_rows.h"
 #include "runtime/binding/call_original.h"
 #include "runtime/binding/guest_hook.h"
 #include "runtime/memory/guest_memory.h"
@@ -25,9 +29,26 @@ const mods::SettingsRow* MapItem(PPCContext& ctx, const mods::SettingsItemList& 
   return item.row;
 }
 
-void WriteText(uint32_t buffer, uint32_t size, const char* text) {
+// The text, cut to size - 1 bytes, and its NUL (what "%s" into size bytes
+// gives). The rows' texts are constants: their lengths are taken once.
+void WriteText(uint32_t buffer, uint32_t size, std::string_view text) {
   if (!GuestRangeCommitted(buffer, size)) return;
-  std::snprintf(reinterpret_cast<char*>(GuestToHost(buffer)), size, "%s", text);
+  const size_t length = std::min<size_t>(text.size(), size - 1);
+  char* out = reinterpret_cast<char*>(GuestToHost(buffer));
+  std::memcpy(out, text.data(), length);
+  out[length] = 0;
+}
+
+struct RowTexts {
+  std::string_view label, help;
+};
+const RowTexts& TextsOf(const mods::SettingsRow& row) {
+  static const auto texts = [] {
+    std::array<RowTexts, mods::kSettingsRowCount> t;
+    for (size_t i = 0; i < t.size(); ++i) t[i] = {mods::SettingsRows[i].label, mods::SettingsRows[i].help};
+    return t;
+  }();
+  return texts[static_cast<size_t>(&row - mods::SettingsRows.data())];
 }
 
 }  // namespace
@@ -61,12 +82,12 @@ GUEST_HOOK(SettingsListNameHook, 0x825DCDE0) {
   const mods::SettingsItemList* list = PageList(ctx);
   const mods::SettingsRow* row = list ? MapItem(ctx, *list) : nullptr;
   if (!row) return CallOriginal<35>(ctx, base);
-  WriteText(mods::HookArg(ctx, 5), kLabelBytes, row->label);
+  WriteText(mods::HookArg(ctx, 5), kLabelBytes, TextsOf(*row).label);
 }
 
 GUEST_HOOK(SettingsListHelpHook, 0x825DD1A0) {
   const mods::SettingsItemList* list = PageList(ctx);
   const mods::SettingsRow* row = list ? MapItem(ctx, *list) : nullptr;
   if (!row) return CallOriginal<36>(ctx, base);
-  WriteText(mods::HookArg(ctx, 5), kHelpBytes, row->help);
+  WriteText(mods::HookArg(ctx, 5), kHelpBytes, TextsOf(*row).help);
 }
