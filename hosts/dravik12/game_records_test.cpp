@@ -22,14 +22,12 @@ TEST(GameBRecords, TextsAddressesAndFixNumbers) {
                               {528, nullptr, 64, true, false, 0x83C5CAE8, 0}});
 }
 
-TEST(GameBRecords, NoPreviewPictureEvenWithAPictureSource) {
-  SetPreviewPictureSource(&testkit::AnyPreviewPicture);
+TEST(GameBRecords, NoPreviewPictureForAnyId) {
   for (uint32_t id = 899; id <= 908; ++id) {
     std::vector<uint8_t> out{1, 2, 3};
     EXPECT_FALSE(GetPreviewPicture(id, out)) << id;
     EXPECT_EQ(out.size(), 3u) << id;
   }
-  SetPreviewPictureSource(nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // of the system name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/binding/call_original.h"
 #include "runtime/binding/game_binding.h"
@@ -99,11 +101,54 @@ TEST(GameABinding, ImportSlotsHoldTheRegisteredImplementationElseACountedStub) {
   EXPECT_EQ(HostTableImport("NoSuchImport"), nullptr);
 }
 
-TEST(GameABinding, UnhookedSlotsRunTheGameBodyAndTheReplacementsCompare) {
-  // Slot 309 holds the menu-script patches, which end with the game's body 2.
-  EXPECT_EQ(HostTable()[309], reinterpret_cast<const void*>(FindGuestHook(0x82268FC0)));
-  EXPECT_NE(FindGuestHook(0x82268FC0), nullptr);
-  EXPECT_EQ(HostTable()[496], reinterpret_cast<const void*>(&CallOriginal<187>));
+struct NamedHook {
+  size_t slot;
+  const char* name;
+};
+// The 85 slots of game A's modifications: 309-385 without the network's 360
+// and 361, and 487-496.
+constexpr NamedHook kModificationHooks[] = {
+    {309, "MenuScriptPatchHook"}, {310, "ShowNameInitialsHook"}, {311, "MatchupTextScopeHook"},
+    {312, "BufferResizeTraceHook"}, {313, "HighSchoolFieldHook"}, {314, "LongSchoolNameSaveHook"},
+    {315, "SchoolNameHook315"}, {316, "GameHook316"}, {317, "SchoolNameHook317"},
+    {318, "GameHook318"}, {319, "LogoPictureHook"}, {320, "ChampWinHook"},
+    {321, "CustomInitialHook"}, {322, "ChampSwapHook"}, {323, "ChampPlayoffHook"},
+    {324, "SchoolNameHook324"}, {325, "SchoolNameHook325"}, {326, "MenuTitlesHook"},
+    {327, "LogoTextureHook"}, {328, "EntryCountTraceHook"}, {329, "InflateTraceHook"},
+    {330, "PackageTraceHook"}, {331, "SchoolSettingHook331"}, {332, "SchoolSettingHook332"},
+    {333, "SchoolSettingHook333"}, {334, "ApplySchoolHook"}, {335, "SchoolSettingHook335"},
+    {336, "SchoolSettingHook336"}, {337, "SchoolSettingHook337"}, {338, "SettingsListItemHook"},
+    {339, "SettingsListIdHook"}, {340, "SettingsListFlagHook"}, {341, "SettingsListNameHook"},
+    {342, "SettingsListHelpHook"}, {343, "SettingValueHook"}, {344, "SettingOptionTextHook"},
+    {345, "SchoolSettingHook345"}, {346, "SchoolSettingHook346"}, {347, "SchoolSettingHook347"},
+    {348, "SettingsListCountHook"}, {349, "SchoolSettingHook349"}, {350, "SchoolSettingHook350"},
+    {351, "SchoolSettingHook351"}, {352, "SchoolSettingHook352"}, {353, "StreamTableTraceHook"},
+    {354, "KeyCompareHook354"}, {355, "KeyCompareHook355"}, {356, "KeyCompareHook356"},
+    {357, "AssetEntrySizeHook"}, {358, "KeyTableInitHook"}, {359, "StarGlyphHook"},
+    {362, "TdbTraceHook362"}, {363, "TdbTraceHook363"}, {364, "TdbTraceHook364"},
+    {365, "TdbTraceHook365"}, {366, "TdbTraceHook366"}, {367, "TdbReadHook"},
+    {368, "TdbCreateTableHook"}, {369, "TdbLoadHook"}, {370, "TdbQueryHook"},
+    {371, "PictureIdHook"}, {372, "MatchupTeamNameHook"}, {373, "LogoTextureSkipHook"},
+    {374, "AllocFailureHook"}, {375, "SoundAllocTraceHook"}, {376, "LogoTextureResultHook"},
+    {377, "GuestFreeHook"}, {378, "TdbLoadedListHook"}, {379, "TeamLogoHook379"},
+    {380, "SchoolNameHook380"}, {381, "TdbTableListHook"}, {382, "GameStartHook"},
+    {383, "TdbTraceHook383"}, {384, "OpponentStrengthHook"}, {385, "InflateCallTraceHook"},
+    {487, "SharedResourceHook487"}, {488, "SharedResourceHook488"}, {489, "SharedResourceStateHook"},
+    {490, "SharedResourceHook490"}, {491, "PlayerResourceHook"}, {492, "SharedResourceReAddHook"},
+    {493, "SharedResourceBindHook"}, {494, "TeamLogoHook494"}, {495, "EndZoneNameHook"},
+    {496, "TeamLogoHook496"},
+};
+TEST(GameABinding, EveryModificationSlotHoldsItsNamedHook) {
+  ASSERT_EQ(std::size(kModificationHooks), 85u);
+  for (const NamedHook& h : kModificationHooks) {
+    const uint32_t guest = HookAt(h.slot);
+    ASSERT_NE(FindGuestHook(guest), nullptr) << h.slot << " " << h.name;
+    EXPECT_STREQ(FindGuestHookName(guest), h.name) << h.slot;
+    EXPECT_EQ(HostTable()[h.slot], reinterpret_cast<const void*>(FindGuestHook(guest))) << h.slot;
+  }
+}
+
+TEST(GameABinding, TheReplacementsCompare) {
   // The four functions without a game body have host replacements, no placeholders.
   for (size_t slot : {354, 355, 356, 358}) {
     EXPECT_NE(FindGuestHook(HookAt(slot)), nullptr) << slot;

@@ -1,9 +1,10 @@
-// Game A's texts, addresses and fix numbers, and its stand-in picture source.
+// Game A's texts, addresses and fix numbers, and its preview pictures.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "mods/hooks/guest_log_text.h"
+#include "mods/school_art/preview_pictures.h"
 #include "services/fs/file_mod_hooks.h"
 #include "tests/support/game_records.h"
 
@@ -22,13 +23,20 @@ TEST(GameARecords, TextsAddressesAndFixNumbers) {
                               {532, &mods::GuestLogText, 60, false, true, 0x83307768, 2148}});
 }
 
-TEST(GameARecords, PreviewPicturesComeFromTheSourceForIds900To907) {
-  SetPreviewPictureSource(&testkit::AnyPreviewPicture);
+TEST(GameARecords, PreviewPicturesAreTheModificationsSlotsForIds900To907) {
+  mods::PreviewPictureSlots& p = mods::PreviewPictures();
+  {
+    std::lock_guard<std::mutex> hold(p.mutex);
+    for (auto& slot : p.slots) slot.assign(64, 0xAB);
+  }
   for (uint32_t id = 899; id <= 908; ++id) {
     std::vector<uint8_t> out;
     EXPECT_EQ(GetPreviewPicture(id, out), id >= 900 && id <= 907) << id;
   }
-  SetPreviewPictureSource(nullptr);
+  {
+    std::lock_guard<std::mutex> hold(p.mutex);
+    for (auto& slot : p.slots) slot.clear();
+  }
   std::vector<uint8_t> out;
   EXPECT_FALSE(GetPreviewPicture(900, out));
 }

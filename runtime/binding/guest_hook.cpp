@@ -37,3 +37,8 @@ PPCFunc* FindGuestHook(uint32_t guest_address) {
   auto it = Registry().find(guest_address);
   return it == Registry().end() ? nullptr : it->second.body;
 }
+
+const char* FindGuestHookName(uint32_t guest_address) {
+  auto it = Registry().find(guest_address);
+  return it == Registry().end() ? nullptr : it->second.name;
+}

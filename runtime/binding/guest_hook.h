@@ -22,6 +22,8 @@
 void RegisterGuestHook(uint32_t guest_address, PPCFunc* body, const char* name);
 // The registered body of a hooked guest function, or null.
 PPCFunc* FindGuestHook(uint32_t guest_address);
+// The name it was registered under, or null.
+const char* FindGuestHookName(uint32_t guest_address);
 
 struct GuestHookRegistrar {
   GuestHookRegistrar(uint32_t guest_address, PPCFunc* body, const char* name) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "mods/school_art/preview_pictures.h"
+#include "mods/school_art/test_support/preview_slot.h"
 #include "runtime/memory/guest_bytes.h"
 #include "services/fs/archive_additions_format.h"
 #include "services/fs/file_mod_hooks.h"
@@ -19,12 +21,8 @@ using fstest::Pattern;
 constexpr uint64_t kBase = 3000;     // disc archive size
 constexpr uint64_t kAligned = 4096;  // payload start in the combined archive
 
-std::vector<uint8_t> g_picture;  // what the picture source answers for id 901
-bool PictureSource(uint32_t id, std::vector<uint8_t>& out) {
-  if (id != 901 || g_picture.empty()) return false;
-  out = g_picture;
-  return true;
-}
+std::vector<uint8_t> g_picture;  // what preview slot 901 holds
+void UsePicture() { testkit::FillPreviewSlot(901, g_picture); }
 
 class Additions : public FsFixture {
  protected:
@@ -37,8 +35,8 @@ class Additions : public FsFixture {
     spec_.payload = Pattern(2000, 77);
   }
   void TearDown() override {
-    SetPreviewPictureSource(nullptr);
     g_picture.clear();
+    UsePicture();
     FsFixture::TearDown();
   }
   void WriteAddition() { testkit::WriteAdditionFile(User(L"addons/qkl_fe.add"), spec_); }
@@ -135,7 +133,7 @@ TEST_F(Previews, PicturesFillThePlaceholderWithItsChecksum) {
   placeholder_ = testkit::StoredZlibStream(std::vector<uint8_t>(300, 0xEE));
   WritePlaceholder(300, Line(901, kAligned + 100, 300));
   g_picture = Pattern(300, 42);
-  SetPreviewPictureSource(&PictureSource);
+  UsePicture();
   const uint32_t h = Open("game:\\qkl_fe.AST").handle;
   ASSERT_EQ(FileFromHandle(h)->addition->previews.size(), 1u);
   const std::vector<uint8_t> stream = testkit::StoredZlibStream(g_picture);
@@ -152,7 +150,7 @@ TEST_F(Previews, StaleLinesAndWrongSizedPicturesLeaveTheBytes) {
   // The line points 3 bytes past the stream: those bytes are no stored block.
   WritePlaceholder(300, Line(901, kAligned + 103, 300));
   g_picture = Pattern(300, 42);
-  SetPreviewPictureSource(&PictureSource);
+  UsePicture();
   testkit::LogCapture log;
   const uint32_t h = Open("game:\\qkl_fe.AST").handle;
   EXPECT_EQ(FileFromHandle(h)->addition->previews.size(), 0u);
@@ -171,7 +169,7 @@ TEST_F(Previews, TailedPlaceholdersGetTheChecksumOfPictureAndZeros) {
                            std::to_string(placeholder_.size()) + " 70000\n";
   WriteFile(User(L"addons/previews.txt"), std::vector<uint8_t>(line.begin(), line.end()));
   g_picture = Pattern(70000, 42);
-  SetPreviewPictureSource(&PictureSource);
+  UsePicture();
   testkit::LogCapture log;
   const uint32_t h = Open("game:\\qkl_fe.AST").handle;
   EXPECT_EQ(log.Count("fs: additions to qkl_fe: 0 MB, 1 previews"), 1u);
@@ -186,6 +184,44 @@ TEST_F(Previews, TailedPlaceholdersGetTheChecksumOfPictureAndZeros) {
   std::vector<uint8_t> want = g_picture;
   want.resize(want.size() + 65536, 0);
   EXPECT_EQ(unpacked, want);
+}
+
+// The modifications' own path: a logo choice made into a preview picture is
+// served in the placeholder of its number, inside a stream whose checksum
+// is rewritten for it; a placeholder whose picture was never made stays the
+// blank the launcher stored.
+TEST_F(Previews, MadePicturesFillTheirPlaceholderAndUnmadeOnesStayBlank) {
+  const uint32_t made = mods::PreviewPictureFor({7777, 3, 4, 0, 0, 0});  // no such logo: transparent
+  const uint32_t unmade = made == 907 ? 906 : 907;
+  testkit::FillPreviewSlot(unmade, {});
+  std::vector<uint8_t> picture;
+  ASSERT_TRUE(GetPreviewPicture(made, picture));
+  ASSERT_EQ(picture.size(), 0x100060u);
+
+  placeholder_ = testkit::StoredZlibStream(std::vector<uint8_t>(0x100060, 0xEE));
+  const uint64_t second = 100 + placeholder_.size() + 20;
+  spec_.payload.assign(second + placeholder_.size() + 50, 0x11);
+  std::copy(placeholder_.begin(), placeholder_.end(), spec_.payload.begin() + 100);
+  std::copy(placeholder_.begin(), placeholder_.end(), spec_.payload.begin() + second);
+  WriteAddition();
+  std::string lines;
+  for (const auto& [id, at] : {std::pair{made, uint64_t{100}}, std::pair{unmade, second}})
+    lines += "qkl_fe " + std::to_string(id) + " " + std::to_string(kAligned + at) + " " +
+             std::to_string(placeholder_.size()) + " 1048672\n";
+  WriteFile(User(L"addons/previews.txt"), std::vector<uint8_t>(lines.begin(), lines.end()));
+
+  const uint32_t h = Open("game:\\qkl_fe.AST").handle;
+  ASSERT_EQ(FileFromHandle(h)->addition->previews.size(), 2u);
+  // One guest buffer for both reads: scratch memory is scarce.
+  const uint32_t n = static_cast<uint32_t>(placeholder_.size());
+  const uint32_t buffer = testkit::GuestScratch(n);
+  ASSERT_EQ(Read(h, buffer, n, kAligned + 100).information, n);
+  const std::vector<uint8_t> served = Bytes(buffer, n);
+  EXPECT_TRUE(served == testkit::StoredZlibStream(picture));
+  EXPECT_NE(std::vector<uint8_t>(served.end() - 4, served.end()),
+            std::vector<uint8_t>(placeholder_.end() - 4, placeholder_.end()));
+  ASSERT_EQ(Read(h, buffer, n, kAligned + second).information, n);
+  EXPECT_TRUE(Bytes(buffer, n) == placeholder_);
 }
 
 }  // namespace

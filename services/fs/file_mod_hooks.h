@@ -9,11 +9,6 @@
 // phase 0 before the transfer, 1 after it.
 void RecordFileReadEvent(uint32_t buffer, uint32_t bytes, uint32_t offset, uint32_t phase);
 
-// Ids 900 to 907 only; true (and `out` replaced) when that picture exists.
+// Ids 900 to 907 only; true (and `out` replaced) when that picture exists,
+// else false with `out` left as it was.
 bool GetPreviewPicture(uint32_t picture_id, std::vector<uint8_t>& out);
-
-using PreviewPictureSource = bool (*)(uint32_t picture_id, std::vector<uint8_t>& out);
-// Where game A's pictures come from until its modifications make them; tests
-// install their own. Game B's build never asks it.
-void SetPreviewPictureSource(PreviewPictureSource source);
-PreviewPictureSource CurrentPreviewPictureSource();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "services/fs/file_mod_hooks.h"
+#include "mods/school_art/test_support/preview_slot.h"
 #include "services/fs/file_status.h"
 #include "services/fs/kfile.h"
 #include "services/fs/test_support/fs_fixture.h"
@@ -21,12 +21,7 @@ using fstest::Pattern;
 constexpr size_t kPictureSize = 0x100060;
 constexpr uint32_t kReadSize = 3 << 20;
 
-std::vector<uint8_t> g_picture;
-bool PictureFor901(uint32_t id, std::vector<uint8_t>& out) {
-  if (id != 901) return false;
-  out = g_picture;
-  return true;
-}
+std::vector<uint8_t> g_picture;  // what preview slot 901 holds
 
 struct Line {
   std::string stem;
@@ -44,7 +39,7 @@ class MadeAdditions : public fstest::FsFixture {
     InitFileSystem(WideToUtf8((made_ / L"game").wstring()), WideToUtf8((made_ / L"userdata").wstring()));
   }
   void TearDown() override {
-    SetPreviewPictureSource(nullptr);
+    testkit::FillPreviewSlot(901, {});
     FsFixture::TearDown();
   }
   std::vector<uint8_t> File(const std::wstring& rel) const {
@@ -76,7 +71,7 @@ class MadeAdditions : public fstest::FsFixture {
 
 TEST_F(MadeAdditions, EveryPreviewIsTakenAndFilledInItsStream) {
   g_picture = Pattern(kPictureSize, 61);
-  SetPreviewPictureSource(&PictureFor901);
+  testkit::FillPreviewSlot(901, g_picture);
   for (const wchar_t* stem : {L"qkl_fe2ig", L"qkl_interface"}) {
     const std::string name = WideToUtf8(stem);
     const std::vector<uint8_t> want = Combined(stem);

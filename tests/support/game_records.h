@@ -50,10 +50,4 @@ inline void ExpectGameRecords(const ExpectedGame& e) {
   EXPECT_EQ(f.entry_count_offset, e.fixes.entry_count_offset);
 }
 
-// A picture source with a picture for every id.
-inline bool AnyPreviewPicture(uint32_t, std::vector<uint8_t>& out) {
-  out.assign(64, 0xAB);
-  return true;
-}
-
 }  // namespace testkit
