@@ -3,6 +3,7 @@
 #include <x86intrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "gpu/log_once.h"
 #include "gpu/physical_memory.h"
@@ -150,9 +151,12 @@ void DropCachedTexture(TextureCacheState& cache, uint64_t key) {
   DeferTextureRelease(entry.texture);
   FreeDescriptorSlot(entry.heap, entry.slot);
   cache.textures.erase(it);
+  ++cache.generation;
 }
 
-uint32_t BindTextures(const TextureFetchConstant* fetch, uint32_t* heap) {
+namespace {
+
+uint32_t BindUncached(const TextureFetchConstant* fetch, uint32_t* heap) {
   *heap = 0;
   const TextureFetchFields f = DecodeTextureFetch(*fetch);
   if (f.type != 2) return 1;
@@ -204,4 +208,28 @@ uint32_t BindTextures(const TextureFetchConstant* fetch, uint32_t* heap) {
   CheckEntry(cache, entry, f, layout, memory);
   if (DumpsWanted() && f.dimension == kTexture2D) DumpTexture(memory, layout, entry.slot, frame);
   return entry.slot;
+}
+
+}  // namespace
+
+uint32_t BindTextures(const TextureFetchConstant* fetch, uint32_t* heap) {
+  TextureCacheState& cache = TextureCache();
+  const uint32_t frame = Renderer().frame_number;
+  const uint64_t resolves = Resolves().resolves_total;
+  const uint32_t* w = fetch->words;
+  TextureBindMemo& m = cache.memo[((w[1] >> 12) ^ (w[1] >> 18) ^ w[2] ^ (w[0] >> 22)) % kTextureBindMemos];
+  if (m.valid && m.frame == frame && m.resolves == resolves && m.generation == cache.generation &&
+      std::memcmp(m.words, w, sizeof m.words) == 0) {
+    *heap = m.heap;
+    return m.slot;
+  }
+  const uint32_t slot = BindUncached(fetch, heap);
+  std::memcpy(m.words, w, sizeof m.words);
+  m.frame = frame;
+  m.generation = cache.generation;
+  m.resolves = resolves;
+  m.slot = slot;
+  m.heap = *heap;
+  m.valid = true;
+  return slot;
 }

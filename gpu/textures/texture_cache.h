@@ -50,6 +50,18 @@ struct TextureChange {
   uint64_t description = 0;  // TextureDescription of the first change
 };
 
+// The answer of a recent bind, valid while the frame, the resolve count and
+// the cache's drop count are the ones it was given under: draws of a frame
+// bind the same fetch constants again and again.
+struct TextureBindMemo {
+  uint32_t words[6] = {};
+  uint32_t frame = 0, generation = 0;
+  uint64_t resolves = 0;
+  uint32_t slot = 0, heap = 0;
+  bool valid = false;
+};
+constexpr uint32_t kTextureBindMemos = 64;
+
 struct TextureCacheState {
   std::unordered_map<uint64_t, CachedTexture> textures;  // TextureCache
   std::unordered_map<uint64_t, ResolveView> views;       // ResolveViewCache
@@ -60,6 +72,8 @@ struct TextureCacheState {
   uint64_t hash_ticks = 0;    // TextureHashTicks
   uint64_t upload_ticks = 0;  // TextureUploadTicks
   uint32_t eviction_logs = 0;
+  uint32_t generation = 0;  // + 1 whenever a texture or view is dropped
+  TextureBindMemo memo[kTextureBindMemos];
 };
 
 TextureCacheState& TextureCache();

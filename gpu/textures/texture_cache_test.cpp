@@ -249,6 +249,21 @@ TEST_F(TextureCacheTest, ResolveTargetServesAViewUntilTheProcessorRewritesIt) {
   EXPECT_EQ(testkit::TexelAt(Read(*Entry(c)->texture), 64, 40, 7), kGreen);
 }
 
+// Binds repeat within a frame from a memo, until a resolve lands.
+TEST_F(TextureCacheTest, ResolveWithinTheFrameIsSeenByTheNextBind) {
+  const pm4test::PhysicalBlock b = Block(64 * 64 * 4);
+  FillColour(b, kGreen, 64 * 64 * 4);
+  const TextureFetchConstant c = Fetch({b.physical});
+  const uint32_t cached = Bind(c);
+  ASSERT_NE(cached, 0u);
+  EXPECT_EQ(Bind(c), cached);
+  ResolveColour(kOrange, b.physical, 64, 64);
+  const uint32_t view = Bind(c);
+  EXPECT_NE(view, 0u);
+  EXPECT_NE(view, cached);
+  EXPECT_EQ(TextureCache().views.size(), 1u);
+}
+
 // A texture larger than the target it reads: the copy holds the target in
 // its top-left corner and transparent black elsewhere.
 TEST_F(TextureCacheTest, ResizedCopyOfATargetIsTransparentBlackOutsideTheTarget) {

@@ -39,6 +39,7 @@ void EvictTextures(uint32_t frame) {
         DeferViewRelease(it->second.view);
         FreeDescriptorSlot(0, it->second.slot);
         it = cache.views.erase(it);
+        ++cache.generation;
         ++views;
       } else {
         ++it;

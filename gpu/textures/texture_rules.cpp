@@ -1,15 +1,16 @@
 #include "gpu/textures/texture_rules.h"
 
+#include <bit>
+
 #include "gpu/xxh3.h"
 
 uint64_t TextureKey(const TextureFetchConstant& fetch) {
   static constexpr uint32_t kMasks[6] = {0xFFC003FF, 0xFFFFF7FF, 0xFFFFFFFF, 0x1FFF, 0x3C0, 0xFFFFFE00};
-  uint8_t bytes[24];
-  for (uint32_t i = 0; i < 6; ++i) {
-    const uint32_t v = fetch.words[i] & kMasks[i];
-    for (uint32_t b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(v >> (8 * b));
-  }
-  return XXH3_64bits(bytes, sizeof bytes);
+  // The words little-endian, as the host keeps them.
+  static_assert(std::endian::native == std::endian::little);
+  uint32_t words[6];
+  for (uint32_t i = 0; i < 6; ++i) words[i] = fetch.words[i] & kMasks[i];
+  return XXH3_64bits(words, sizeof words);
 }
 
 bool IsDrawnCandidate(const TextureFetchFields& f) {
