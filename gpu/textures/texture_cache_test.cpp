@@ -30,7 +30,7 @@ constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kOrange = 0xFF0080FF;
 constexpr uint32_t kBlueish = 0xFFCC6633;
 
-struct FetchSpec {
+struct FetchFields {
   uint32_t base = 0;
   uint32_t format = 6;
   uint32_t width = 64, height = 64;
@@ -41,7 +41,7 @@ struct FetchSpec {
   uint32_t type = 2;
 };
 
-TextureFetchConstant Fetch(const FetchSpec& s) {
+TextureFetchConstant Fetch(const FetchFields& s) {
   TextureFetchConstant c;
   const uint32_t pitch = (s.width + 31) / 32;
   c.words[0] = s.type | pitch << 22 | (s.tiled ? 1u << 31 : 0);
