@@ -11,16 +11,14 @@
 #include <unordered_map>
 
 #include "gpu/renderer/renderer_state.h"
-#include "gpu/renderer/start_renderer.h"
-#include "gpu/renderer/video_device.h"
 #include "gpu/targets/flush_commands.h"
 #include "gpu/textures/texture_cache.h"
-#include "gpu/textures/texture_device.h"
 #include "gpu/textures/texture_rules.h"
-#include "runtime/binding/shader_archive.h"
 #include "runtime/memory/guest_bytes.h"
+#include "runtime/memory/guest_memory.h"
+#include "tests/support/bench_renderer.h"
+#include "tests/support/direct_commands.h"
 #include "tests/support/pm4_stream.h"
-#include "tests/support/shader_archive_writer.h"
 
 namespace {
 
@@ -32,18 +30,12 @@ pm4test::PhysicalBlock g_large, g_small;
 
 bool Started() {
   static const bool started = [] {
-    pm4test::FreshGpuState();
-    static std::string archive = testkit::MakeShaderArchive({});
-    ShaderArchive views;
-    if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return false;
-    SetShaderArchive(views);
-    if (!CreateVideoDevice()) return false;
-    StartRenderer();
-    if (!RendererReady()) return false;
+    if (!testkit::StartBenchRenderer()) return false;
     g_large = pm4test::AllocPhysical(kBytes);
     g_small = pm4test::AllocPhysical(64 * 64 * 4);
+    if (g_large.guest == 0 || g_small.guest == 0) return false;
     for (uint32_t i = 0; i < kBytes; i += 4) StoreBE32(GuestToHost(g_large.guest + i), i * 2654435761u);
-    return g_large.guest != 0 && g_small.guest != 0;
+    return true;
   }();
   return started;
 }
@@ -98,13 +90,7 @@ void BM_MemcpyAndCopyDirect1024(benchmark::State& state) {
     ID3D12GraphicsCommandList* list = FrameCommandList()->native();
     const UploadAllocation at = AllocUpload(r.upload, kBytes, 512);
     std::memcpy(at.address, source, kBytes);
-    D3D12_RESOURCE_BARRIER b{};
-    b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-    b.Transition.pResource = texture;
-    b.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
-    b.Transition.StateBefore = resting;
-    b.Transition.StateAfter = D3D12_RESOURCE_STATE_COPY_DEST;
-    list->ResourceBarrier(1, &b);
+    testkit::TransitionDirect(list, texture, resting, D3D12_RESOURCE_STATE_COPY_DEST);
     D3D12_TEXTURE_COPY_LOCATION to{}, from{};
     to.pResource = texture;
     to.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
@@ -113,8 +99,7 @@ void BM_MemcpyAndCopyDirect1024(benchmark::State& state) {
     from.PlacedFootprint.Offset = at.offset;
     from.PlacedFootprint.Footprint = {DXGI_FORMAT_R8G8B8A8_UNORM, kSize, kSize, 1, kSize * 4};
     list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
-    std::swap(b.Transition.StateBefore, b.Transition.StateAfter);
-    list->ResourceBarrier(1, &b);
+    testkit::TransitionDirect(list, texture, D3D12_RESOURCE_STATE_COPY_DEST, resting);
     if (++n % kFlushEvery == 0) FlushPaused(state);
   }
   FlushPaused(state);

@@ -4,7 +4,6 @@
 // saved frames.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "gpu/video/window_test/scenario_run.h"
@@ -15,11 +14,7 @@
 
 namespace {
 
-uint32_t Rgb(const std::string& bmp, uint32_t x, uint32_t y) {
-  uint32_t v = 0;
-  std::memcpy(&v, bmp.data() + 54 + 4 * (size_t{y} * 1280 + x), 4);
-  return v & 0xFFFFFF;
-}
+using testkit::FrameRgb;
 
 class DrawTextured : public ::testing::TestWithParam<const char*> {};
 
@@ -43,20 +38,20 @@ TEST_P(DrawTextured, TexturesInTheSavedFrames) {
 
   const std::string frame2 = testkit::ReadWholeFile(work.path() / "userdata" / "frame_2.bmp");
   ASSERT_EQ(frame2.size(), 54u + 1280 * 720 * 4) << log;
-  EXPECT_EQ(Rgb(frame2, 16, 16), 0xFF0000u) << "checkerboard square (0, 0)";
-  EXPECT_EQ(Rgb(frame2, 48, 16), 0xFFFFFFu) << "checkerboard square (1, 0)";
-  EXPECT_EQ(Rgb(frame2, 48, 48), 0xFF0000u) << "checkerboard square (1, 1)";
-  EXPECT_EQ(Rgb(frame2, 256 + 16, 16), 0x00FF00u) << "DXT1 left";
-  EXPECT_EQ(Rgb(frame2, 256 + 200, 200), 0x0000FFu) << "DXT1 right";
-  EXPECT_EQ(Rgb(frame2, 512 + 16, 16), 0x0000FFu) << "5-6-5 0xF800 in endian mode 1";
-  EXPECT_EQ(Rgb(frame2, 512 + 200, 200), 0xFF0000u) << "5-6-5 0x001F";
-  EXPECT_EQ(Rgb(frame2, 768 + 100, 100), 0xFFFF00u) << "the resolved yellow";
-  EXPECT_EQ(Rgb(frame2, 100, 400), 0u) << "below the quads";
+  EXPECT_EQ(FrameRgb(frame2, 16, 16), 0xFF0000u) << "checkerboard square (0, 0)";
+  EXPECT_EQ(FrameRgb(frame2, 48, 16), 0xFFFFFFu) << "checkerboard square (1, 0)";
+  EXPECT_EQ(FrameRgb(frame2, 48, 48), 0xFF0000u) << "checkerboard square (1, 1)";
+  EXPECT_EQ(FrameRgb(frame2, 256 + 16, 16), 0x00FF00u) << "DXT1 left";
+  EXPECT_EQ(FrameRgb(frame2, 256 + 200, 200), 0x0000FFu) << "DXT1 right";
+  EXPECT_EQ(FrameRgb(frame2, 512 + 16, 16), 0x0000FFu) << "5-6-5 0xF800 in endian mode 1";
+  EXPECT_EQ(FrameRgb(frame2, 512 + 200, 200), 0xFF0000u) << "5-6-5 0x001F";
+  EXPECT_EQ(FrameRgb(frame2, 768 + 100, 100), 0xFFFF00u) << "the resolved yellow";
+  EXPECT_EQ(FrameRgb(frame2, 100, 400), 0u) << "below the quads";
 
   const std::string frame3 = testkit::ReadWholeFile(work.path() / "userdata" / "frame_3.bmp");
   ASSERT_EQ(frame3.size(), 54u + 1280 * 720 * 4) << log;
-  EXPECT_EQ(Rgb(frame3, 768 + 100, 100), 0x00FFFFu) << "the CPU's cyan";
-  EXPECT_EQ(Rgb(frame3, 16, 16), 0xFF0000u);
+  EXPECT_EQ(FrameRgb(frame3, 768 + 100, 100), 0x00FFFFu) << "the CPU's cyan";
+  EXPECT_EQ(FrameRgb(frame3, 16, 16), 0xFF0000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, DrawTextured, ::testing::Values("vosk12", "dravik12"));

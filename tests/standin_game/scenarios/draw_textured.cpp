@@ -110,14 +110,10 @@ STANDIN_SCENARIO(draw_textured) {
     if (frame == kFrames) {
       // The GPU is done with the frames before (and their write-backs);
       // the CPU now owns the resolved texture's memory.
-      for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
+      WaitForRing(base, ring);
       FillTiled(base + drawn, kCyan);
     }
-    ring.Registers(0x2000, {1280, 0, 0x200});
-    ring.Registers(0x2080, {0, 0, 1280 | 720u << 16});
-    ring.Registers(0x2208, {4});
-    ring.Registers(0x2104, {0xF});
-    ring.Registers(0x2200, {0});
+    SurfaceRegisters(ring);
     ring.Shader(0, clear_vertex);
     ring.Shader(1, clear_pixel);
     if (frame < kFrames) {
@@ -137,9 +133,7 @@ STANDIN_SCENARIO(draw_textured) {
     // The game's textured quads.
     ring.Shader(0, loaded);
     ring.Shader(1, pixel.microcode);
-    ring.Registers(0x2201, {0x00010001});
-    ring.Registers(0x2206, {0x3F});
-    ring.Registers(0x210F, {FloatBits(640), FloatBits(640), FloatBits(-360), FloatBits(360), FloatBits(1), 0});
+    GameViewport(ring);
     ring.Registers(0x4806, {(data_physical + 0x100) | 3, 128u << 2 | 2});
     const uint32_t formats[4] = {6, 18, 4, 6}, endians[4] = {2, 1, 1, 2};
     const bool tiled[4] = {true, false, false, true};
@@ -148,14 +142,9 @@ STANDIN_SCENARIO(draw_textured) {
       ring.DrawIndexed(13, 4, data_physical + 0x400 + 8 * q, 1);
     }
     // The frame into the front buffer.
-    ring.Registers(0x2208, {6});
-    ring.Registers(0x2318, {0, front_physical, 1280 | 720u << 16, 6u << 7 | 2});
-    ring.Draw();
-    Import(ctx, base, "VdSwap", {ring.here(), fetch});
-    ring.Skip(64);
-    ring.Publish();
+    ResolveFrontAndSwap(ctx, base, ring, front_physical, fetch);
     Sleep(16);
   }
-  for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
+  WaitForRing(base, ring);
   ctx.r3 = 0;
 }

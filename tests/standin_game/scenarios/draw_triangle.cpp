@@ -58,11 +58,7 @@ STANDIN_SCENARIO(draw_triangle) {
 
   Ring ring(base, ring_guest);
   for (uint32_t frame = 1; frame <= kFrames; ++frame) {
-    ring.Registers(0x2000, {1280, 0, 0x200});
-    ring.Registers(0x2080, {0, 0, 1280 | 720u << 16});
-    ring.Registers(0x2208, {4});
-    ring.Registers(0x2104, {0xF});
-    ring.Registers(0x2200, {0});
+    SurfaceRegisters(ring);
     // Black by the library's clear.
     ring.Shader(0, clear_vertex);
     ring.Shader(1, clear_pixel);
@@ -71,22 +67,15 @@ STANDIN_SCENARIO(draw_triangle) {
     // The game's draws.
     ring.Shader(0, loaded);
     ring.Shader(1, pixel.microcode);
-    ring.Registers(0x2201, {0x00010001});
-    ring.Registers(0x2206, {0x3F});
-    ring.Registers(0x210F, {FloatBits(640), FloatBits(640), FloatBits(-360), FloatBits(360), FloatBits(1), 0});
+    GameViewport(ring);
     ring.Registers(0x4800, {(data_physical + 0x100) | 3, 28u << 2 | 2});
     ring.Registers(0x4400, {0, FloatBits(1), 0, FloatBits(1)});
     ring.Draw(4, 3);
     ring.DrawIndexed(13, 4, data_physical + 0x200, 1);
     // The frame into the front buffer.
-    ring.Registers(0x2208, {6});
-    ring.Registers(0x2318, {0, front_physical, 1280 | 720u << 16, 6u << 7 | 2});
-    ring.Draw();
-    Import(ctx, base, "VdSwap", {ring.here(), fetch});
-    ring.Skip(64);
-    ring.Publish();
+    ResolveFrontAndSwap(ctx, base, ring, front_physical, fetch);
     Sleep(16);
   }
-  for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
+  WaitForRing(base, ring);
   ctx.r3 = 0;
 }

@@ -4,6 +4,8 @@
 // translations the demo's shaders.bin holds, passed to the game's
 // shader-creation entry from guest memory.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 #include "tests/standin_game/scenarios/video_setup.h"
@@ -56,6 +58,41 @@ inline bool CreateShader(PPCContext& ctx, uint8_t* base, const testkit::XenosBlo
   ctx.r5 = 0;
   standin::CallHooked(ctx, base, ShaderEntry());
   return true;
+}
+
+// The frame's surface: colour 1280 wide at tile 0, depth elsewhere, no
+// window offset, the scissor over 1280x720, colour writes on, depth off.
+inline void SurfaceRegisters(Ring& ring) {
+  ring.Registers(0x2000, {1280, 0, 0x200});
+  ring.Registers(0x2080, {0, 0, 1280 | 720u << 16});
+  ring.Registers(0x2208, {4});
+  ring.Registers(0x2104, {0xF});
+  ring.Registers(0x2200, {0});
+}
+
+// The game draws' screen state: 1280x720 with a negative y scale, the
+// vertex transform bits all set.
+inline void GameViewport(Ring& ring) {
+  ring.Registers(0x2201, {0x00010001});
+  ring.Registers(0x2206, {0x3F});
+  ring.Registers(0x210F, {FloatBits(640), FloatBits(640), FloatBits(-360), FloatBits(360), FloatBits(1), 0});
+}
+
+// The frame resolved into the front buffer (8_8_8_8, endian mode 2), VdSwap
+// with the front buffer's fetch constant at `fetch`, the ring published.
+inline void ResolveFrontAndSwap(PPCContext& ctx, uint8_t* base, Ring& ring, uint32_t front_physical,
+                                uint32_t fetch) {
+  ring.Registers(0x2208, {6});
+  ring.Registers(0x2318, {0, front_physical, 1280 | 720u << 16, 6u << 7 | 2});
+  ring.Draw();
+  Import(ctx, base, "VdSwap", {ring.here(), fetch});
+  ring.Skip(64);
+  ring.Publish();
+}
+
+// Waits (at most 10 s) until the GPU has read everything written so far.
+inline void WaitForRing(uint8_t* base, const Ring& ring) {
+  for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
 }
 
 }  // namespace standin_video
