@@ -7,6 +7,8 @@ file(GLOB _standin_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/tests/standin_game/scenarios/*.cpp)
 # Scenarios build table databases with the tests' builder.
 list(APPEND _standin_sources ${CMAKE_SOURCE_DIR}/tests/support/tdb_builder.cpp)
+# Scenarios lay out tiled textures with the renderer's own tile order.
+list(APPEND _standin_sources ${CMAKE_SOURCE_DIR}/gpu/edram/tiling_table.cpp)
 foreach(_game vosk12 dravik12)
   set(_code ${CMAKE_BINARY_DIR}/standin/${_game}/code)
   add_library(standin_game_${_game} SHARED ${_standin_sources})

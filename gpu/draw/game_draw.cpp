@@ -21,6 +21,7 @@
 #include "gpu/renderer/frame_slots.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/targets/edram_surfaces.h"
+#include "gpu/textures/texture_cache.h"
 #include "gpu/xxh3.h"
 #include "runtime/log/log.h"
 
@@ -197,16 +198,18 @@ void RunGameDraw(const DrawPacket& p) {
     return;
   }
 
-  // Textures: until textures are bound, every fetch constant reads slot 0
-  // of the 2D set; the samplers are made now.
+  // Textures: each fetch constant the shaders read, bound through the
+  // texture cache, with its sampler.
   const uint32_t mask = shaders.vertex->texture_mask | shaders.pixel->texture_mask;
   DrawTexture textures[32];
   uint32_t texture_count = 0;
   for (uint32_t n = 0; n < 32; ++n) {
     if (!(mask & (1u << n))) continue;
-    uint32_t words[6];
-    for (uint32_t w = 0; w < 6; ++w) words[w] = GpuRegisterFile::Read(kRegFetchConstants + 6 * n + w);
-    textures[texture_count++] = {n, 0, 0, GetSampler(words)};
+    TextureFetchConstant fetch;
+    for (uint32_t w = 0; w < 6; ++w) fetch.words[w] = GpuRegisterFile::Read(kRegFetchConstants + 6 * n + w);
+    uint32_t heap = 0;
+    const uint32_t slot = BindTextures(&fetch, &heap);
+    textures[texture_count++] = {n, heap, slot, GetSampler(fetch.words)};
   }
 
   // Constants.

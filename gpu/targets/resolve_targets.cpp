@@ -23,6 +23,7 @@ namespace {
 
 ResolveState* g_state = nullptr;
 bool (*g_removed_check)(const char*) = nullptr;
+bool (*g_alias_update)(ResolveTarget&, int32_t, int32_t, int32_t, int32_t) = nullptr;
 constexpr uint32_t kColourInfoRegisters[4] = {RB_COLOR_INFO, RB_COLOR1_INFO, RB_COLOR2_INFO, RB_COLOR3_INFO};
 constexpr D3D12_RESOURCE_STATES kShaderResource = static_cast<D3D12_RESOURCE_STATES>(
     int{D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE} | int{D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE});
@@ -257,6 +258,8 @@ void ResetResolvesForTests() {
 
 void SetDeviceRemovedCheck(bool (*check)(const char* where)) { g_removed_check = check; }
 
+void SetAliasUpdate(bool (*update)(ResolveTarget&, int32_t, int32_t, int32_t, int32_t)) { g_alias_update = update; }
+
 void ResolveEdram() {
   ResolveState& s = Resolves();
   EdramState& e = Edram();
@@ -389,6 +392,8 @@ void ResolveEdram() {
             AddResolveRect(t.rects, rect);
           }
           WriteBackInputs in;
+          if (dest_format == 6 && t.host_format == HostFormat::R8G8B8A8_UNORM && g_alias_update)
+            in.updated_recent_alias = g_alias_update(t, dx, dy, extent_w, extent_h);
           in.consecutive_frames = t.stats.consecutive_frames;
           in.uses = t.stats.uses;
           in.dest_format = dest_format;

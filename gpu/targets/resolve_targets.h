@@ -97,6 +97,11 @@ void WriteResolveDumps(uint32_t frame);
 // colour resolve's (said once per address); null when there is none.
 gfx::Texture* FrontResolveTexture(uint32_t front_buffer, uint32_t* width, uint32_t* height);
 
+// The update of textures that share a new 8_8_8_8 resolve's memory (set by
+// the texture cache): the target and the resolved rectangle in it; answers
+// whether an updated texture was used lately. Unset: nothing shares memory.
+void SetAliasUpdate(bool (*update)(ResolveTarget& target, int32_t x, int32_t y, int32_t width, int32_t height));
+
 // Whether the device is gone ("a write-back" is passed as the place); set by
 // the video start. Unset: never removed.
 void SetDeviceRemovedCheck(bool (*check)(const char* where));

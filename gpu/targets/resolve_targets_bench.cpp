@@ -20,6 +20,7 @@
 #include "runtime/binding/shader_archive.h"
 #include "runtime/memory/guest_memory.h"
 #include "runtime/startup_steps.h"
+#include "tests/support/bench_renderer.h"
 #include "tests/support/direct_commands.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/shader_archive_writer.h"
@@ -33,14 +34,7 @@ pm4test::PhysicalBlock g_block;
 
 bool Started() {
   static const bool started = [] {
-    pm4test::FreshGpuState();
-    static std::string archive = testkit::MakeShaderArchive({});
-    ShaderArchive views;
-    if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return false;
-    SetShaderArchive(views);
-    if (!CreateVideoDevice()) return false;
-    StartRenderer();
-    if (!RendererReady()) return false;
+    if (!testkit::StartBenchRenderer()) return false;
     g_block = pm4test::AllocPhysical(kBytes);
     GpuRegisterFile::Store(RB_SURFACE_INFO, 1280);
     GpuRegisterFile::Store(RB_COLOR_INFO, 0);
@@ -95,13 +89,7 @@ void BM_DirectWriteBack256(benchmark::State& state) {
   ResolveScatter scatter{kSize, kBytes, 0, 0, kSize, kSize, kSize, 6u << 7 | 2};
   for (auto _ : state) {
     direct.Reset();
-    D3D12_RESOURCE_BARRIER b{};
-    b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-    b.Transition.pResource = texture;
-    b.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
-    b.Transition.StateBefore = resting;
-    b.Transition.StateAfter = D3D12_RESOURCE_STATE_COPY_SOURCE;
-    list->ResourceBarrier(1, &b);
+    testkit::TransitionDirect(list, texture, resting, D3D12_RESOURCE_STATE_COPY_SOURCE);
     D3D12_TEXTURE_COPY_LOCATION to{}, from{};
     to.pResource = readback.Get();
     to.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
@@ -109,8 +97,7 @@ void BM_DirectWriteBack256(benchmark::State& state) {
     from.pResource = texture;
     from.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
     list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
-    std::swap(b.Transition.StateBefore, b.Transition.StateAfter);
-    list->ResourceBarrier(1, &b);
+    testkit::TransitionDirect(list, texture, D3D12_RESOURCE_STATE_COPY_SOURCE, resting);
     direct.SubmitAndWait(queue);
     void* mapped = nullptr;
     readback->Map(0, nullptr, &mapped);

@@ -13,6 +13,7 @@
 #include "gpu/draw/skip_draw.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/resolve_targets.h"
+#include "gpu/textures/texture_eviction.h"
 #include "gpu/video/frame_capture.h"
 #include "gpu/video/present_frame.h"
 #include "gpu/video/renderer_calls_standin.h"
@@ -74,6 +75,11 @@ void Report(int64_t now, uint64_t cycles_now) {
         list.c_str());
   }
   Edram().strips.ReportAndResetCounters();
+  if (std::getenv("VOSK_PROFILE") != nullptr) {
+    const std::string changed = TextureChangesLine();
+    if (!changed.empty()) Log("%s", changed.c_str());
+  }
+  ClearTextureChanges();
   resolves.synchronous_write_backs = 0;
   resolves.recent.clear();
   const int64_t keep_ns = now;
@@ -97,6 +103,9 @@ void EndFrame(uint32_t front_buffer) {
   const DrawCycles draw_cycles = TakeDrawCycles();
   g_stats.draws += draw_cycles.draws;
   g_stats.resolves += draw_cycles.resolves;
+  const TextureTicks texture_ticks = TakeTextureTicks();
+  g_stats.texture_hashing += texture_ticks.hashing;
+  g_stats.texture_uploads += texture_ticks.uploads;
   uint32_t width = 0, height = 0;
   gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height)
                                        : FrontResolveTexture(front_buffer, &width, &height);
@@ -115,6 +124,7 @@ void EndFrame(uint32_t front_buffer) {
   SwapFrameSlots();
   // The write-backs recorded in the frame whose fence was just waited for.
   EndFrameResolves();
+  EvictTextures(r.frame_number);
   g_stats.present_wait += __rdtsc() - present_start;
   Report(NowNs(), __rdtsc());
   ClearFrameCommandsBegun();
@@ -129,7 +139,7 @@ void EndFrame(uint32_t front_buffer) {
         "%zu textures, %zu surfaces, %zu resolved; video memory %u of %u MB",
         static_cast<uint32_t>(c.frames_ended), static_cast<unsigned long long>(c.draws),
         static_cast<unsigned long long>(c.internal_draws), static_cast<unsigned long long>(c.resolves),
-        static_cast<unsigned long long>(c.skipped), size_t{0}, size_t{0}, Edram().surfaces.size(),
+        static_cast<unsigned long long>(c.skipped), size_t{0}, CachedTextureCount(), Edram().surfaces.size(),
         Resolves().by_address.size(), used, budget);
     if (c.frames_ended % 3000 == 0) LogSkippedDraws();
   }

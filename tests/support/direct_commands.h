@@ -11,6 +11,18 @@
 
 namespace testkit {
 
+// A transition barrier of a whole resource.
+inline void TransitionDirect(ID3D12GraphicsCommandList* list, ID3D12Resource* resource,
+                             D3D12_RESOURCE_STATES before, D3D12_RESOURCE_STATES after) {
+  D3D12_RESOURCE_BARRIER b{};
+  b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+  b.Transition.pResource = resource;
+  b.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
+  b.Transition.StateBefore = before;
+  b.Transition.StateAfter = after;
+  list->ResourceBarrier(1, &b);
+}
+
 struct DirectCommands {
   explicit DirectCommands(ID3D12Device* device) {
     device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator), &allocator);

@@ -6,6 +6,7 @@
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/flush_commands.h"
 #include "gpu/targets/resolve_targets.h"
+#include "gpu/textures/texture_cache.h"
 #include "runtime/binding/shader_archive.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/shader_archive_writer.h"
@@ -16,6 +17,7 @@ void RendererFixture::SetUp() {
   ASSERT_TRUE(CreateVideoDevice());
   ResetRendererForTests();
   ResetResolvesForTests();
+  ResetTextureCacheForTests();
   ResetEdramForTests();
   pm4test::FreshGpuState();
   gpu_ = testkit::GpuContextOn(GetRenderDevice(), GetCommandQueue());
@@ -29,6 +31,7 @@ void RendererFixture::SetUp() {
 
 void RendererFixture::TearDown() {
   Flush();
+  ResetTextureCacheForTests();
   ResetResolvesForTests();
   ResetEdramForTests();
   ResetRendererForTests();

@@ -3,7 +3,6 @@
 // translations, the saved frame read back.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "gpu/video/window_test/scenario_run.h"
@@ -14,11 +13,7 @@
 
 namespace {
 
-uint32_t Rgb(const std::string& bmp, uint32_t x, uint32_t y) {
-  uint32_t v = 0;
-  std::memcpy(&v, bmp.data() + 54 + 4 * (size_t{y} * 1280 + x), 4);
-  return v & 0xFFFFFF;
-}
+using testkit::FrameRgb;
 
 class DrawTriangle : public ::testing::TestWithParam<const char*> {};
 
@@ -40,9 +35,9 @@ TEST_P(DrawTriangle, TriangleAndQuadInTheSavedFrame) {
 
   const std::string frame = testkit::ReadWholeFile(work.path() / "userdata" / "frame_2.bmp");
   ASSERT_EQ(frame.size(), 54u + 1280 * 720 * 4) << log;
-  EXPECT_EQ(Rgb(frame, 640, 400), 0x00FF00u);
-  EXPECT_EQ(Rgb(frame, 160, 90), 0x00FF00u) << "the quad";
-  EXPECT_EQ(Rgb(frame, 20, 700), 0u);
+  EXPECT_EQ(FrameRgb(frame, 640, 400), 0x00FF00u);
+  EXPECT_EQ(FrameRgb(frame, 160, 90), 0x00FF00u) << "the quad";
+  EXPECT_EQ(FrameRgb(frame, 20, 700), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, DrawTriangle, ::testing::Values("vosk12", "dravik12"));

@@ -3,8 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "tests/support/run_program.h"
 
@@ -18,6 +19,13 @@ inline ProgramResult RunScenario(const std::string& game, const TempFolder& work
   options.remove_env = {L"VOSK_NOWINDOW", L"VOSK_VSYNC", L"VOSK_WINDOW", L"VOSK_FULLSCREEN"};
   options.timeout_ms = 120000;
   return RunProgram(BuildBinFolder() / (std::wstring(game.begin(), game.end()) + L".exe"), options);
+}
+
+// The red, green and blue (0xRRGGBB) of pixel (x, y) of a saved 1280x720 frame.
+inline uint32_t FrameRgb(const std::string& bmp, uint32_t x, uint32_t y) {
+  uint32_t v = 0;
+  std::memcpy(&v, bmp.data() + 54 + 4 * (size_t{y} * 1280 + x), 4);
+  return v & 0xFFFFFF;
 }
 
 }  // namespace testkit

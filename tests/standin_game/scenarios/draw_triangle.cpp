@@ -11,47 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/standin_game/scenarios/video_setup.h"
-#include "tests/support/xenos_blob_writer.h"
+#include "tests/standin_game/scenarios/game_shaders.h"
 
 namespace {
 using namespace standin_video;
 
 constexpr uint32_t kFrames = 3;
-constexpr uint32_t kBlankFetch[3] = {0xC8000000, 0x00000000, 0x02000000};
-
-uint32_t ShaderEntry() {
-  for (const binding_list::HookRow& hook : binding_list::kHooks) {
-    if (hook.guest == 0x88093740 || hook.guest == 0x82387AE0) return hook.guest;
-  }
-  return 0;
-}
-
-// The created vertex shader: fetches of POSITION and TEXCOORD0 at
-// instructions 0 and 1, left blank, then one plain instruction.
-testkit::XenosBlobFields VertexBlob() {
-  testkit::XenosBlobFields v;
-  v.vertex = true;
-  v.microcode.assign(kBlankFetch, kBlankFetch + 3);
-  v.microcode.insert(v.microcode.end(), kBlankFetch, kBlankFetch + 3);
-  v.microcode.insert(v.microcode.end(), {1, 2, 3});
-  v.fetches = {{0, 0, 0}, {5, 0, 1}};
-  return v;
-}
-
-// Writes a blob into guest memory and passes it to the creation entry.
-bool CreateShader(PPCContext& ctx, uint8_t* base, const testkit::XenosBlobFields& fields) {
-  const std::string blob = testkit::MakeXenosShaderBlob(fields);
-  const uint32_t at = AllocPhysical(ctx, base, static_cast<uint32_t>(blob.size()));
-  if (!at || !ShaderEntry()) return false;
-  std::memcpy(base + at, blob.data(), blob.size());
-  ctx.r3 = at;
-  ctx.r4 = 0;
-  ctx.r5 = 0;
-  standin::CallHooked(ctx, base, ShaderEntry());
-  return true;
-}
-
 }  // namespace
 
 STANDIN_SCENARIO(draw_triangle) {
@@ -59,8 +24,7 @@ STANDIN_SCENARIO(draw_triangle) {
   const uint32_t ring_guest = AllocPhysical(ctx, base, kRingBytes);
   const uint32_t data = AllocPhysical(ctx, base, 0x1000);
   const uint32_t front = AllocPhysical(ctx, base, 1280 * 736 * 4);
-  testkit::XenosBlobFields pixel;
-  pixel.microcode = {0x00000011, 0x00000012, 0x00000013};
+  const testkit::XenosBlobFields pixel = ColourPixelBlob();
   const testkit::XenosBlobFields vertex = VertexBlob();
   if (!ring_guest || !data || !front || !CreateShader(ctx, base, vertex) || !CreateShader(ctx, base, pixel)) {
     ctx.r3 = 0xBAD00001;
@@ -94,11 +58,7 @@ STANDIN_SCENARIO(draw_triangle) {
 
   Ring ring(base, ring_guest);
   for (uint32_t frame = 1; frame <= kFrames; ++frame) {
-    ring.Registers(0x2000, {1280, 0, 0x200});
-    ring.Registers(0x2080, {0, 0, 1280 | 720u << 16});
-    ring.Registers(0x2208, {4});
-    ring.Registers(0x2104, {0xF});
-    ring.Registers(0x2200, {0});
+    SurfaceRegisters(ring);
     // Black by the library's clear.
     ring.Shader(0, clear_vertex);
     ring.Shader(1, clear_pixel);
@@ -107,22 +67,15 @@ STANDIN_SCENARIO(draw_triangle) {
     // The game's draws.
     ring.Shader(0, loaded);
     ring.Shader(1, pixel.microcode);
-    ring.Registers(0x2201, {0x00010001});
-    ring.Registers(0x2206, {0x3F});
-    ring.Registers(0x210F, {FloatBits(640), FloatBits(640), FloatBits(-360), FloatBits(360), FloatBits(1), 0});
+    GameViewport(ring);
     ring.Registers(0x4800, {(data_physical + 0x100) | 3, 28u << 2 | 2});
     ring.Registers(0x4400, {0, FloatBits(1), 0, FloatBits(1)});
     ring.Draw(4, 3);
     ring.DrawIndexed(13, 4, data_physical + 0x200, 1);
     // The frame into the front buffer.
-    ring.Registers(0x2208, {6});
-    ring.Registers(0x2318, {0, front_physical, 1280 | 720u << 16, 6u << 7 | 2});
-    ring.Draw();
-    Import(ctx, base, "VdSwap", {ring.here(), fetch});
-    ring.Skip(64);
-    ring.Publish();
+    ResolveFrontAndSwap(ctx, base, ring, front_physical, fetch);
     Sleep(16);
   }
-  for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
+  WaitForRing(base, ring);
   ctx.r3 = 0;
 }
