@@ -12,6 +12,7 @@
 #include "gpu/draw/execute_draw.h"
 #include "gpu/draw/skip_draw.h"
 #include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/resolve_snapshot.h"
 #include "gpu/targets/resolve_targets.h"
 #include "gpu/video/frame_capture.h"
 #include "gpu/video/frame_report.h"
@@ -99,6 +100,9 @@ void EndFrame(uint32_t front_buffer) {
   gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height)
                                        : FrontResolveTexture(front_buffer, &width, &height);
   if (!front) width = height = 0;
+  // A snapshot of VOSK_SNAPRESOLVE is shown in place of the front buffer.
+  // Laid over it before the capture, so a captured frame shows it too.
+  ShowResolveSnapshot(*r.slots[r.current_slot].list, front, width, height);
   const bool captured = CaptureFrame(*r.slots[r.current_slot].list, front, width, height, r.frame_number);
   RendererPhase.exchange("present");
   // Any merge ends with the frame; one whose second strip never came is stopped.
