@@ -1,11 +1,11 @@
 // A triangle and a quad of the game's own shaders: both stand-in shaders
 // (whose translations the demo's shaders.bin holds) are created through the
-// game's shader-creation entries, then for three frames their microcode is
-// loaded by PM4 (the vertex fetches patched as the library does: four floats
-// through fetch constant 0, stride 4 dwords), the surface cleared black by
-// the library's clear, a triangle drawn by auto indices and a quad list by
-// 16-bit indices, pixel constant c0 green; resolved into the front buffer
-// and swapped.
+// game's shader-creation entries, then for GV_STANDIN_FRAMES frames (default
+// 3) their microcode is loaded by PM4 (the vertex fetches patched as the
+// library does: four floats through fetch constant 0, stride 4 dwords), the
+// surface cleared black by the library's clear, a triangle drawn by auto
+// indices and a quad list by 16-bit indices, pixel constant c0 green;
+// resolved into the front buffer and swapped.
 #include <windows.h>
 
 #include <cstring>
@@ -17,7 +17,6 @@
 namespace {
 using namespace standin_video;
 
-constexpr uint32_t kFrames = 3;
 constexpr uint32_t kBlankFetch[3] = {0xC8000000, 0x00000000, 0x02000000};
 
 uint32_t ShaderEntry() {
@@ -93,7 +92,10 @@ STANDIN_SCENARIO(draw_triangle) {
   const std::vector<uint32_t> clear_vertex = ClearVertexShader(), clear_pixel = ClearPixelShader();
 
   Ring ring(base, ring_guest);
-  for (uint32_t frame = 1; frame <= kFrames; ++frame) {
+  const int frames = EnvNumber("GV_STANDIN_FRAMES", 3);
+  for (int frame = 1; frame <= frames; ++frame) {
+    // A frame's commands are written only over what the GPU has read.
+    ring.WaitForReader();
     ring.Registers(0x2000, {1280, 0, 0x200});
     ring.Registers(0x2080, {0, 0, 1280 | 720u << 16});
     ring.Registers(0x2208, {4});
@@ -118,11 +120,12 @@ STANDIN_SCENARIO(draw_triangle) {
     ring.Registers(0x2208, {6});
     ring.Registers(0x2318, {0, front_physical, 1280 | 720u << 16, 6u << 7 | 2});
     ring.Draw();
+    ring.KeepTogether(64);
     Import(ctx, base, "VdSwap", {ring.here(), fetch});
     ring.Skip(64);
     ring.Publish();
     Sleep(16);
   }
-  for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
+  ring.WaitForReader();
   ctx.r3 = 0;
 }
