@@ -5,7 +5,8 @@
 // and draw calls, the vertex data copied once a frame, the indices and the
 // per-draw constant blocks copied for every draw, the two constant groups
 // every 10 draws. Each pair is measured twice: recording alone, and the
-// whole frame with its submission and the wait for the GPU.
+// whole frame with its submission and the wait for the GPU (whose time on
+// the software rasterizer varies with the machine's load: three runs each).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -209,7 +210,7 @@ void BM_ExecuteDraw5000Frame(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kDraws);
 }
-BENCHMARK(BM_ExecuteDraw5000Frame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecuteDraw5000Frame)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The same draws with Direct3D 12's own calls.
 struct Direct {
@@ -322,6 +323,6 @@ void BM_Direct5000Frame(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kDraws);
 }
-BENCHMARK(BM_Direct5000Frame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct5000Frame)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
