@@ -15,19 +15,14 @@
 
 namespace {
 constexpr uint32_t RB_MODECONTROL = 0x2208;
-DrawCycles g_cycles;
 
 }  // namespace
-
-DrawCycles TakeDrawCycles() {
-  const DrawCycles taken = g_cycles;
-  g_cycles = DrawCycles{};
-  return taken;
-}
 
 void RunDraw(const DrawPacket& p) {
   RendererPhase.exchange("draw");
   ++RunCounters().draws;
+  DrawCycles& cycles = PeriodDrawCycles();
+  ++cycles.draw_count;
   const uint64_t start = __rdtsc();
   if (RendererReady() && p.index_count != 0) {
     const uint32_t mode = GpuRegisterFile::Read(RB_MODECONTROL) & 7;
@@ -36,7 +31,7 @@ void RunDraw(const DrawPacket& p) {
       const uint64_t resolve_start = __rdtsc();
       ResolveEdram();
       ++RunCounters().resolves;
-      g_cycles.resolves += __rdtsc() - resolve_start;
+      cycles.resolves += __rdtsc() - resolve_start;
     } else if (mode != 4 && mode != 5) {
       SkipDraw(kSkipEdramMode);
     } else if (!ActiveShaders().vertex || !ActiveShaders().pixel) {
@@ -45,6 +40,6 @@ void RunDraw(const DrawPacket& p) {
       RunGameDraw(p);
     }
   }
-  g_cycles.draws += __rdtsc() - start;
+  cycles.draws += __rdtsc() - start;
   RendererPhase.exchange("command processor");
 }

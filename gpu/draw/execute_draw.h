@@ -4,11 +4,6 @@
 // game's own shaders (gpu/draw/game_draw.h) for the rest.
 #pragma once
 #include "gpu/command/draw_packet.h"
+#include "gpu/draw/draw_counters.h"  // the statistics each draw adds to
 
 void RunDraw(const DrawPacket& packet);
-
-// Processor cycles spent in draws and in resolves since the last take.
-struct DrawCycles {
-  uint64_t draws = 0, resolves = 0;
-};
-DrawCycles TakeDrawCycles();

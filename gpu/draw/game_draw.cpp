@@ -9,6 +9,7 @@
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/draw/active_shaders.h"
 #include "gpu/draw/build_vertex_input.h"
+#include "gpu/draw/draw_counters.h"
 #include "gpu/draw/draw_constants.h"
 #include "gpu/draw/draw_rules.h"
 #include "gpu/draw/draw_vertex_buffers.h"
@@ -167,6 +168,7 @@ void RunGameDraw(const DrawPacket& p) {
   }
 
   // Indices.
+  DrawCycles& cycles = PeriodDrawCycles();
   RendererState& renderer = Renderer();
   DrawFrameCaches& caches = FrameDrawCaches(renderer.frame_number);
   GuestPhysicalMemory memory;
@@ -174,6 +176,7 @@ void RunGameDraw(const DrawPacket& p) {
   IndexInfo indices;
   uint32_t largest = p.index_count - 1;
   if (indexed) {
+    const PhaseCycles timed(cycles.indices);
     bool full = false;
     if (!PrepareIndexBuffer(p, expand, memory, renderer.upload, caches.indices, &caches.index_scratch, &indices,
                             &full)) {
@@ -188,10 +191,16 @@ void RunGameDraw(const DrawPacket& p) {
 
   // Vertex buffers.
   uint32_t fetch_words[192];
-  for (uint32_t i = 0; i < 192; ++i) fetch_words[i] = GpuRegisterFile::Read(kRegFetchConstants + i);
   std::vector<VertexBufferView> views;
-  const uint64_t vertex_result = UploadVertexBuffers(*input, largest, fetch_words, memory, renderer.upload, caches,
-                                                     &views, &GameDraws().vertex_bytes);
+  uint64_t vertex_result = 0;
+  {
+    const PhaseCycles timed(cycles.vertex_upload);
+    for (uint32_t i = 0; i < 192; ++i) fetch_words[i] = GpuRegisterFile::Read(kRegFetchConstants + i);
+    const uint64_t bytes_before = GameDraws().vertex_bytes;
+    vertex_result = UploadVertexBuffers(*input, largest, fetch_words, memory, renderer.upload, caches, &views,
+                                        &GameDraws().vertex_bytes);
+    cycles.vertex_bytes += GameDraws().vertex_bytes - bytes_before;
+  }
   if (vertex_result == kVertexUploadFull) return;
   if (vertex_result != 0) {
     SkipDraw(vertex_result);
@@ -203,6 +212,7 @@ void RunGameDraw(const DrawPacket& p) {
   const uint32_t mask = shaders.vertex->texture_mask | shaders.pixel->texture_mask;
   DrawTexture textures[32];
   uint32_t texture_count = 0;
+  const uint64_t textures_start = __rdtsc();
   for (uint32_t n = 0; n < 32; ++n) {
     if (!(mask & (1u << n))) continue;
     TextureFetchConstant fetch;
@@ -211,27 +221,32 @@ void RunGameDraw(const DrawPacket& p) {
     const uint32_t slot = BindTextures(&fetch, &heap);
     textures[texture_count++] = {n, heap, slot, GetSampler(fetch.words)};
   }
+  cycles.textures += __rdtsc() - textures_start;
 
   // Constants.
   uint64_t constant_offsets[2];
-  if (!UploadConstantGroups(caches, renderer.frame_number, constant_offsets)) return;
-  const UploadAllocation shared = AllocUpload(renderer.upload, kSharedConstantWords * 4, 256);
-  if (!shared.address) return;
-  const UploadAllocation alpha_block = AllocUpload(renderer.upload, 256, 256);
-  if (!alpha_block.address) return;
-  SharedConstantInputs in;
-  in.textures = textures;
-  in.texture_count = texture_count;
-  in.booleans_low = GpuRegisterFile::Read(kRegBoolConstants);
-  in.booleans_high = GpuRegisterFile::Read(kRegBoolConstants + 4);
-  in.alpha_reference = GpuRegisterFile::Read(RB_ALPHA_REF);
-  in.element_words = input->element_words;
-  in.colour_edram_format_3 = colour && colour->edram_format == 3;
-  uint32_t shared_words[kSharedConstantWords];
-  FillSharedConstants(in, shared_words);
-  std::memcpy(shared.address, shared_words, sizeof shared_words);
-  const uint32_t alpha_word = AlphaTestWord(GpuRegisterFile::Read(kRegColourControl));
-  std::memcpy(alpha_block.address, &alpha_word, 4);
+  UploadAllocation shared, alpha_block;
+  {
+    const PhaseCycles timed(cycles.constants);
+    if (!UploadConstantGroups(caches, renderer.frame_number, constant_offsets)) return;
+    shared = AllocUpload(renderer.upload, kSharedConstantWords * 4, 256);
+    if (!shared.address) return;
+    alpha_block = AllocUpload(renderer.upload, 256, 256);
+    if (!alpha_block.address) return;
+    SharedConstantInputs in;
+    in.textures = textures;
+    in.texture_count = texture_count;
+    in.booleans_low = GpuRegisterFile::Read(kRegBoolConstants);
+    in.booleans_high = GpuRegisterFile::Read(kRegBoolConstants + 4);
+    in.alpha_reference = GpuRegisterFile::Read(RB_ALPHA_REF);
+    in.element_words = input->element_words;
+    in.colour_edram_format_3 = colour && colour->edram_format == 3;
+    uint32_t shared_words[kSharedConstantWords];
+    FillSharedConstants(in, shared_words);
+    std::memcpy(shared.address, shared_words, sizeof shared_words);
+    const uint32_t alpha_word = AlphaTestWord(GpuRegisterFile::Read(kRegColourControl));
+    std::memcpy(alpha_block.address, &alpha_word, 4);
+  }
 
   // Viewport.
   float scale_offset[6];
@@ -249,6 +264,7 @@ void RunGameDraw(const DrawPacket& p) {
   }
 
   // Recording.
+  const PhaseCycles recording_timed(cycles.recording);
   const EdramSurface* target = colour ? colour : depth;
   const ScissorRect s = merged ? MergedScissor(static_cast<int32_t>(target->width))
                                : ComputeScissor(static_cast<int32_t>(target->width),

@@ -5,7 +5,9 @@
 #include "gpu/draw/game_draw.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gpu/command/command_processor.h"
 #include "gpu/draw/active_shaders.h"
@@ -13,7 +15,9 @@
 #include "gpu/draw/execute_draw.h"
 #include "gpu/draw/skip_draw.h"
 #include "gpu/edram/edram_registers.h"
+#include "gpu/frame_upload.h"
 #include "gpu/pipelines/get_pipeline.h"
+#include "gpu/renderer/frame_slots.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "tests/support/log_capture.h"
@@ -293,6 +297,120 @@ TEST_F(GameDraws, IndexSourceOneIsReasonEight) {
   p.source_select = 1;
   RunDraw(p);
   EXPECT_EQ(Skipped(8), 1u);
+}
+
+// Indices past the buffer's end are read from its start again only while
+// the largest index stays below 1,048,576; from there on the draw is reason 12.
+TEST_F(GameDraws, FarIndexPastTheBufferFromOneMillionIsReasonTwelve) {
+  struct Case {
+    uint32_t largest;
+    uint64_t skipped, recorded;
+  } cases[] = {{1048575, 0, 1}, {1048576, 1, 1}, {2000000, 2, 1}};
+  std::vector<std::pair<float, float>> xy(1000, {0, 0});
+  Vertices(xy);
+  for (const Case& c : cases) {
+    pm4test::Put(indices_, {0, 1, c.largest});
+    DrawPacket p;
+    p.primitive_type = kTriangleList;
+    p.index_count = 3;
+    p.source_select = 0;
+    p.index_base = indices_.physical;
+    p.index_32bit = true;
+    p.index_endian = 2;
+    RunDraw(p);
+    EXPECT_EQ(Skipped(12), c.skipped) << c.largest;
+    EXPECT_EQ(::GameDraws().recorded, c.recorded) << c.largest;
+  }
+  EXPECT_EQ(SkippedDraws().size(), 1u) << "no other reason";
+}
+
+// A full upload buffer ends the draw without a skip reason, whichever
+// upload finds it full (indices, vertices, constants), and says so once a
+// frame.
+TEST_F(GameDraws, FullUploadBufferEndsTheDrawQuietlyAndLogsOnceAFrame) {
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}, {0.5f, 0.5f}});  // 16 dwords, uploaded per draw
+  struct Case {
+    const char* what;
+    uint64_t room;  // bytes left in the upload buffer
+    bool indexed;
+  } cases[] = {{"indices", 0, true}, {"vertices", 0, false}, {"constants", 64, false}};
+  testkit::LogCapture log;
+  size_t frames = 0;
+  for (const Case& c : cases) {
+    // A new frame: the buffer empties and may say it is full again.
+    ClearFrameCommandsBegun();
+    ++Renderer().frame_number;
+    BeginFrameCommands();
+    ++frames;
+    const uint64_t vertex_bytes = ::GameDraws().vertex_bytes;
+    for (int draw = 0; draw < 2; ++draw) {
+      Renderer().upload.used = kUploadBufferBytes - c.room;
+      RunDraw(c.indexed ? Indexed16(kQuadList, {0, 1, 2, 3}) : Auto(kTriangleList, 3));
+    }
+    EXPECT_TRUE(SkippedDraws().empty()) << c.what;
+    EXPECT_EQ(::GameDraws().recorded, 0u) << c.what;
+    EXPECT_EQ(log.Count("host render: upload buffer full this frame"), frames) << c.what;
+    if (c.room != 0) {
+      EXPECT_EQ(::GameDraws().vertex_bytes, vertex_bytes + 2 * 64) << "the vertices fit";
+    }
+  }
+  // With room again the same draw is recorded.
+  Renderer().upload.used = 0;
+  RunDraw(Auto(kTriangleList, 3));
+  EXPECT_EQ(::GameDraws().recorded, 1u);
+}
+
+// The per-phase statistics of the periodic report: a recorded indexed draw
+// spends cycles in every phase and counts its vertex bytes; a draw skipped
+// at the viewport-enable check reaches none of the phases.
+TEST_F(GameDraws, DrawsAddTheirPhasesToTheStatistics) {
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}, {0.5f, 0.5f}});
+  TakeDrawCycles();
+  RunDraw(Indexed16(kQuadList, {0, 1, 2, 3}));
+  ASSERT_EQ(::GameDraws().recorded, 1u);
+  const DrawCycles d = TakeDrawCycles();
+  EXPECT_EQ(d.draw_count, 1u);
+  EXPECT_EQ(d.vertex_bytes, 64u);
+  EXPECT_GT(d.indices, 0u);
+  EXPECT_GT(d.vertex_upload, 0u);
+  EXPECT_GT(d.textures, 0u);
+  EXPECT_GT(d.constants, 0u);
+  EXPECT_GT(d.recording, 0u);
+  EXPECT_GE(d.draws, d.indices + d.vertex_upload + d.textures + d.constants + d.recording);
+  EXPECT_EQ(d.resolves, 0u);
+
+  Reg(0x2206, 0x1F);
+  RunDraw(Indexed16(kQuadList, {0, 1, 2, 3}));
+  const DrawCycles skipped = TakeDrawCycles();
+  EXPECT_EQ(Skipped(3), 1u);
+  EXPECT_EQ(skipped.draw_count, 1u);
+  EXPECT_GT(skipped.draws, 0u);
+  EXPECT_EQ(skipped.indices + skipped.vertex_upload + skipped.textures + skipped.constants + skipped.recording, 0u);
+  EXPECT_EQ(skipped.vertex_bytes, 0u);
+  EXPECT_EQ(TakeDrawCycles().draw_count, 0u) << "taking starts again from zero";
+}
+
+// VOSK_SKIPSHADER=1A2B,ff (read once per process: its own CTest entry)
+// skips every draw whose vertex or pixel shader has one of the keys.
+TEST_F(GameDraws, ShaderKeysOfTheSkipListAreReasonEleven) {
+  const char* keys = std::getenv("VOSK_SKIPSHADER");
+  if (!keys || std::string(keys) != "1A2B,ff") GTEST_SKIP() << "runs with VOSK_SKIPSHADER=1A2B,ff";
+  Vertices({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}});
+  struct Case {
+    uint64_t vertex, pixel;
+    bool skipped;
+  } cases[] = {{0x1000, 0x2000, false}, {0x1A2B, 0x2000, true}, {0x1000, 0xFF, true},
+               {0xFF, 0x1A2B, true},    {0x1A2C, 0xFE, false},  {0x1A2B00, 0xFF00, false}};
+  uint64_t skipped = 0, recorded = 0;
+  for (const Case& c : cases) {
+    vertex_->key = c.vertex;
+    pixel_->key = c.pixel;
+    RunDraw(Auto(kTriangleList, 3));
+    skipped += c.skipped;
+    recorded += !c.skipped;
+    EXPECT_EQ(Skipped(11), skipped) << std::hex << c.vertex << " " << c.pixel;
+    EXPECT_EQ(::GameDraws().recorded, recorded) << std::hex << c.vertex << " " << c.pixel;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/flush_commands.h"
 #include "gpu/targets/resolve_dump.h"
+#include "gpu/targets/resolve_snapshot.h"
 #include "runtime/log/log.h"
 
 namespace {
@@ -254,6 +255,7 @@ ResolveState& Resolves() {
 void ResetResolvesForTests() {
   delete g_state;
   g_state = nullptr;
+  ResetResolveSnapshotForTests();
 }
 
 void SetDeviceRemovedCheck(bool (*check)(const char* where)) { g_removed_check = check; }
@@ -406,6 +408,7 @@ void ResolveEdram() {
           }
         }
       }
+      SnapshotResolve(s.resolves_this_frame, t);
     }
     if (!depth_source) s.last_colour_resolve = dest_base;
   }

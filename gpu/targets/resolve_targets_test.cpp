@@ -2,10 +2,15 @@
 // clears, sub-targets, and write-backs into guest memory.
 #include "gpu/targets/resolve_targets.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "gpu/edram/edram_registers.h"
 #include "gpu/gpu_endian.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/flush_commands.h"
+#include "gpu/targets/resolve_snapshot.h"
 #include "tests/support/renderer_fixture.h"
 #include "runtime/memory/guest_bytes.h"
 #include "tests/support/log_capture.h"
@@ -288,6 +293,52 @@ TEST_F(Resolve, TenBitResolveTakesTheDrawStampOfANewerFloatSurface) {
   EXPECT_EQ(log.Count("found no 2_10_10_10_FLOAT source"), 1u);
   for (int i = 0; i < 6; ++i) Copy(block.physical, 64, 64);  // stamps equal: not newer
   EXPECT_EQ(log.Count("found no 2_10_10_10_FLOAT source"), 4u) << "said 4 times at most";
+}
+
+TEST(SnapResolve, NumberOfTheVariable) {
+  struct Case {
+    const char* text;
+    int32_t number;
+  } cases[] = {{nullptr, -1}, {"", -1}, {"x", -1}, {"-2", -1}, {"0", 0}, {"3", 3}, {" 12", 12}, {"7,", 7}};
+  for (const Case& c : cases) EXPECT_EQ(ParseSnapResolve(c.text), c.number) << (c.text ? c.text : "unset");
+}
+
+// VOSK_SNAPRESOLVE=3 (read once per process: its own CTest entry). Resolve
+// 3 of the frame (clear-only resolves count) is kept when it fills a
+// 1280x720 target and laid over the front texture from then on, also in
+// later frames; smaller targets and other numbers leave it alone.
+TEST_F(Resolve, SnapshotOfTheNumberedResolveIsShownOverTheFront) {
+  const char* number = std::getenv("VOSK_SNAPRESOLVE");
+  if (!number || std::strcmp(number, "3") != 0) GTEST_SKIP() << "runs with VOSK_SNAPRESOLVE=3";
+  constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000;
+  const uint32_t front = 0x01000000, other = 0x02000000, small = 0x03000000;
+  ASSERT_NE(GetEdramSurface(0, false, 720), nullptr);
+  ClearColour(kRed);   // 0
+  Copy(front, 1280, 720);  // 1
+  ClearColour(kBlue);  // 2
+  Copy(other, 1280, 720);  // 3: kept
+  ClearColour(kGreen);  // 4
+  Copy(front, 1280, 720);  // 5
+  EXPECT_TRUE(ResolveSnapshotTaken());
+  ResolveTarget* shown = TargetAt(front);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(testkit::TexelAt(Read(*shown->texture), 1280, 10, 10), kGreen) << "before the frame end";
+  ShowResolveSnapshot(*FrameCommandList(), shown->texture.get(), 1280, 720);
+  std::vector<uint8_t> texels = Read(*shown->texture);
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 0, 0), kBlue);
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 1279, 719), kBlue);
+
+  // The next frame: resolve 3 is a 64x64 copy, which is not kept; the
+  // snapshot of the frame before is shown over the new front picture.
+  EndFrame();
+  ClearColour(kGreen);      // 0
+  Copy(front, 1280, 720);   // 1
+  ClearColour(kRed);        // 2
+  Copy(small, 64, 64);      // 3
+  ShowResolveSnapshot(*FrameCommandList(), shown->texture.get(), 640, 360);
+  texels = Read(*shown->texture);
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 639, 359), kBlue) << "the shown part";
+  EXPECT_EQ(testkit::TexelAt(texels, 1280, 640, 360), kGreen) << "outside the shown part";
 }
 
 }  // namespace

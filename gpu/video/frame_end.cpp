@@ -12,9 +12,11 @@
 #include "gpu/draw/execute_draw.h"
 #include "gpu/draw/skip_draw.h"
 #include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/resolve_snapshot.h"
 #include "gpu/targets/resolve_targets.h"
 #include "gpu/textures/texture_eviction.h"
 #include "gpu/video/frame_capture.h"
+#include "gpu/video/frame_report.h"
 #include "gpu/video/present_frame.h"
 #include "gpu/video/renderer_calls_standin.h"
 #include "gpu/video/renderer_entry.h"
@@ -25,17 +27,10 @@
 namespace {
 FrontTextureSource g_front_source = nullptr;
 
-// Processor cycles spent in the parts of a frame, reported and reset by the
-// periodic report. Only the frame end's own parts are measured so far.
-struct FrameStatistics {
-  uint64_t draws = 0, indices = 0, vertex_upload = 0, textures = 0, texture_hashing = 0, texture_uploads = 0,
-           constants = 0, recording = 0, resolves = 0, swap = 0, present_wait = 0;
-  uint64_t draw_count = 0, vertex_bytes = 0;
-  uint32_t frames = 0;
-  int64_t last_report_ns = 0;
-  uint64_t last_report_cycles = 0;
-};
+// What the periodic report says, reset by each report.
 FrameStatistics g_stats;
+int64_t g_last_report_ns = 0;
+uint64_t g_last_report_cycles = 0;
 
 // Write-backs ask the device start's own check whether the device is gone.
 const bool g_removed_check_set = (SetDeviceRemovedCheck(&CheckDeviceRemoved), true);
@@ -45,23 +40,30 @@ int64_t ReportPeriodNs() {
   return period;
 }
 
+// The draws' statistics since the last frame end join the frame's.
+void AddDrawCycles(FrameStatistics& s) {
+  const DrawCycles d = TakeDrawCycles();
+  s.draws += d.draws;
+  s.indices += d.indices;
+  s.vertex_upload += d.vertex_upload;
+  s.textures += d.textures;
+  s.constants += d.constants;
+  s.recording += d.recording;
+  s.resolves += d.resolves;
+  s.draw_count += d.draw_count;
+  s.vertex_bytes += d.vertex_bytes;
+}
+
 void Report(int64_t now, uint64_t cycles_now) {
   FrameStatistics& s = g_stats;
   s.frames += 1;
-  if (s.last_report_ns == 0) {
-    s.last_report_ns = now;
-    s.last_report_cycles = cycles_now;
+  if (g_last_report_ns == 0) {
+    g_last_report_ns = now;
+    g_last_report_cycles = cycles_now;
   }
-  if (now - s.last_report_ns <= ReportPeriodNs()) return;
-  const double seconds = static_cast<double>(now - s.last_report_ns) / 1e9;
-  const double cycles_per_ms = static_cast<double>(cycles_now - s.last_report_cycles) / (seconds * 1000.0);
-  auto ms = [&](uint64_t count) { return cycles_per_ms > 0 ? count / cycles_per_ms / seconds : 0.0; };
-  Log("host render: %.0f fps, %.0f draws a second; ms a second in draws %.0f (indices %.0f, vertex upload %.0f, "
-      "%.0f MB; textures %.0f: hashing %.0f, uploads %.0f; constants %.0f; recording %.0f), resolves %.0f, "
-      "swap %.0f (present wait %.0f)",
-      s.frames / seconds, s.draw_count / seconds, ms(s.draws), ms(s.indices), ms(s.vertex_upload),
-      s.vertex_bytes / 1048576.0 / seconds, ms(s.textures), ms(s.texture_hashing), ms(s.texture_uploads),
-      ms(s.constants), ms(s.recording), ms(s.resolves), ms(s.swap), ms(s.present_wait));
+  if (now - g_last_report_ns <= ReportPeriodNs()) return;
+  const double seconds = static_cast<double>(now - g_last_report_ns) / 1e9;
+  Log("%s", FrameRateLine(s, seconds, cycles_now - g_last_report_cycles).c_str());
   ResolveState& resolves = Resolves();
   if (resolves.synchronous_write_backs != 0) {
     std::string list;
@@ -82,10 +84,9 @@ void Report(int64_t now, uint64_t cycles_now) {
   ClearTextureChanges();
   resolves.synchronous_write_backs = 0;
   resolves.recent.clear();
-  const int64_t keep_ns = now;
   s = FrameStatistics{};
-  s.last_report_ns = keep_ns;
-  s.last_report_cycles = cycles_now;
+  g_last_report_ns = now;
+  g_last_report_cycles = cycles_now;
 }
 }  // namespace
 
@@ -100,9 +101,7 @@ void EndFrame(uint32_t front_buffer) {
   BeginFrameCommands();
   r.frame_number += 1;
   ReadFrameCaptureSettings();
-  const DrawCycles draw_cycles = TakeDrawCycles();
-  g_stats.draws += draw_cycles.draws;
-  g_stats.resolves += draw_cycles.resolves;
+  AddDrawCycles(g_stats);
   const TextureTicks texture_ticks = TakeTextureTicks();
   g_stats.texture_hashing += texture_ticks.hashing;
   g_stats.texture_uploads += texture_ticks.uploads;
@@ -110,6 +109,9 @@ void EndFrame(uint32_t front_buffer) {
   gfx::Texture* front = g_front_source ? g_front_source(front_buffer, &width, &height)
                                        : FrontResolveTexture(front_buffer, &width, &height);
   if (!front) width = height = 0;
+  // A snapshot of VOSK_SNAPRESOLVE is shown in place of the front buffer.
+  // Laid over it before the capture, so a captured frame shows it too.
+  ShowResolveSnapshot(*r.slots[r.current_slot].list, front, width, height);
   const bool captured = CaptureFrame(*r.slots[r.current_slot].list, front, width, height, r.frame_number);
   RendererPhase.exchange("present");
   // Any merge ends with the frame; one whose second strip never came is stopped.

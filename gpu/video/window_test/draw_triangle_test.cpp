@@ -3,6 +3,8 @@
 // translations, the saved frame read back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "gpu/video/window_test/scenario_run.h"
@@ -38,6 +40,35 @@ TEST_P(DrawTriangle, TriangleAndQuadInTheSavedFrame) {
   EXPECT_EQ(FrameRgb(frame, 640, 400), 0x00FF00u);
   EXPECT_EQ(FrameRgb(frame, 160, 90), 0x00FF00u) << "the quad";
   EXPECT_EQ(FrameRgb(frame, 20, 700), 0u);
+}
+
+// With VOSK_PROFILE the statistics line comes every second and counts the
+// frame's four draw packets (the library's clear, the triangle, the quad and
+// the resolve) for every frame shown.
+TEST_P(DrawTriangle, StatisticsLineCountsTheDrawPackets) {
+  const std::string game = GetParam();
+  testkit::TempFolder work;
+  testkit::WriteDemoGame(game, work.path());
+  testkit::WriteWholeFile(work.path() / "code" / "shaders.bin", testkit::MakeStandinShaderArchive());
+  const testkit::ProgramResult r = testkit::RunScenario(
+      game, work, {{L"GV_STANDIN_SCENARIO", L"draw_triangle"}, {L"GV_STANDIN_FRAMES", L"150"}, {L"VOSK_PROFILE", L"1"}});
+  ASSERT_TRUE(r.started);
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  const std::string& log = r.output;
+  EXPECT_EQ(testkit::CountIn(log, "host render: draw skipped"), 0u) << log;
+  size_t lines = 0;
+  for (size_t at = log.find("host render: "); at != std::string::npos; at = log.find("host render: ", at + 1)) {
+    unsigned fps = 0, draws = 0;
+    if (std::sscanf(log.c_str() + at, "host render: %u fps, %u draws a second; ms a second in draws", &fps,
+                    &draws) != 2)
+      continue;
+    ++lines;
+    EXPECT_GT(fps, 0u) << log;
+    EXPECT_GE(draws * 2, fps * 7) << log.substr(at, 200);
+    EXPECT_LE(draws * 2, fps * 9 + 2) << log.substr(at, 200);
+  }
+  EXPECT_GE(lines, 1u) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, DrawTriangle, ::testing::Values("vosk12", "dravik12"));

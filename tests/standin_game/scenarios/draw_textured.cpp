@@ -110,7 +110,7 @@ STANDIN_SCENARIO(draw_textured) {
     if (frame == kFrames) {
       // The GPU is done with the frames before (and their write-backs);
       // the CPU now owns the resolved texture's memory.
-      WaitForRing(base, ring);
+      ring.WaitForReader();
       FillTiled(base + drawn, kCyan);
     }
     SurfaceRegisters(ring);
@@ -145,6 +145,6 @@ STANDIN_SCENARIO(draw_textured) {
     ResolveFrontAndSwap(ctx, base, ring, front_physical, fetch);
     Sleep(16);
   }
-  WaitForRing(base, ring);
+  ring.WaitForReader();
   ctx.r3 = 0;
 }

@@ -1,11 +1,11 @@
 // A triangle and a quad of the game's own shaders: both stand-in shaders
 // (whose translations the demo's shaders.bin holds) are created through the
-// game's shader-creation entries, then for three frames their microcode is
-// loaded by PM4 (the vertex fetches patched as the library does: four floats
-// through fetch constant 0, stride 4 dwords), the surface cleared black by
-// the library's clear, a triangle drawn by auto indices and a quad list by
-// 16-bit indices, pixel constant c0 green; resolved into the front buffer
-// and swapped.
+// game's shader-creation entries, then for GV_STANDIN_FRAMES frames (default
+// 3) their microcode is loaded by PM4 (the vertex fetches patched as the
+// library does: four floats through fetch constant 0, stride 4 dwords), the
+// surface cleared black by the library's clear, a triangle drawn by auto
+// indices and a quad list by 16-bit indices, pixel constant c0 green;
+// resolved into the front buffer and swapped.
 #include <windows.h>
 
 #include <cstring>
@@ -16,7 +16,6 @@
 namespace {
 using namespace standin_video;
 
-constexpr uint32_t kFrames = 3;
 }  // namespace
 
 STANDIN_SCENARIO(draw_triangle) {
@@ -57,7 +56,10 @@ STANDIN_SCENARIO(draw_triangle) {
   const std::vector<uint32_t> clear_vertex = ClearVertexShader(), clear_pixel = ClearPixelShader();
 
   Ring ring(base, ring_guest);
-  for (uint32_t frame = 1; frame <= kFrames; ++frame) {
+  const int frames = EnvNumber("GV_STANDIN_FRAMES", 3);
+  for (int frame = 1; frame <= frames; ++frame) {
+    // A frame's commands are written only over what the GPU has read.
+    ring.WaitForReader();
     SurfaceRegisters(ring);
     // Black by the library's clear.
     ring.Shader(0, clear_vertex);
@@ -76,6 +78,6 @@ STANDIN_SCENARIO(draw_triangle) {
     ResolveFrontAndSwap(ctx, base, ring, front_physical, fetch);
     Sleep(16);
   }
-  WaitForRing(base, ring);
+  ring.WaitForReader();
   ctx.r3 = 0;
 }

@@ -85,14 +85,10 @@ inline void ResolveFrontAndSwap(PPCContext& ctx, uint8_t* base, Ring& ring, uint
   ring.Registers(0x2208, {6});
   ring.Registers(0x2318, {0, front_physical, 1280 | 720u << 16, 6u << 7 | 2});
   ring.Draw();
+  ring.KeepTogether(64);
   Import(ctx, base, "VdSwap", {ring.here(), fetch});
   ring.Skip(64);
   ring.Publish();
-}
-
-// Waits (at most 10 s) until the GPU has read everything written so far.
-inline void WaitForRing(uint8_t* base, const Ring& ring) {
-  for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
 }
 
 }  // namespace standin_video

@@ -14,11 +14,6 @@
 namespace {
 using namespace standin_video;
 constexpr uint32_t kPacketWords = 64;  // a SWAP packet with its body
-
-int EnvNumber(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atoi(text) : fallback;
-}
 }  // namespace
 
 STANDIN_SCENARIO(video_frames) {

@@ -1,6 +1,9 @@
 // What video scenarios of the stand-in game share: imports called with
 // arguments, the game's CreateDevice through its hook, and the command ring.
 #pragma once
+#include <windows.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -15,6 +18,12 @@ constexpr uint32_t kRingBytes = 0x10000;  // VdInitializeRingBuffer takes log2(b
 // The GPU register page: CP_RB_RPTR and CP_RB_WPTR.
 constexpr uint32_t kReadPointer = 0x7FC80710;
 constexpr uint32_t kWritePointer = 0x7FC80714;
+
+// A number from the environment; `fallback` when unset or empty.
+inline int EnvNumber(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::atoi(text) : fallback;
+}
 
 inline uint64_t Import(PPCContext& ctx, uint8_t* base, const char* name, std::initializer_list<uint64_t> args) {
   uint64_t* regs[] = {&ctx.r3, &ctx.r4, &ctx.r5, &ctx.r6, &ctx.r7, &ctx.r8};
@@ -74,11 +83,23 @@ inline std::vector<uint32_t> ClearPixelShader() {
   return {0x00000000, 0x10000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000};
 }
 
+// Packets written into the ring, wrapping at its end.
 class Ring {
  public:
+  static constexpr uint32_t kWords = kRingBytes / 4;
   Ring(uint8_t* base, uint32_t guest) : base_(base), guest_(guest) {}
   void Words(std::initializer_list<uint32_t> words) {
-    for (uint32_t w : words) StoreBE32(base_ + guest_ + 4 * write_++, w);
+    for (uint32_t w : words) StoreBE32(base_ + guest_ + 4 * (write_++ % kWords), w);
+  }
+  // One-word NOPs up to the ring's start when fewer than `words` are left
+  // before its end, so that what is written in place next (a swap) lies in
+  // one piece.
+  void KeepTogether(uint32_t words) {
+    while (write_ % kWords + words > kWords) Words({0x80000000});
+  }
+  // Waits (up to about 10 s) until the GPU has read everything published.
+  void WaitForReader() const {
+    for (int i = 0; i < 1000 && LoadBE32(base_ + kReadPointer) != write(); ++i) Sleep(10);
   }
   void Registers(uint32_t first, std::initializer_list<uint32_t> values) {
     Words({Type0(first, static_cast<uint32_t>(values.size()))});
@@ -96,10 +117,10 @@ class Ring {
     Words({Type3(0x2B, static_cast<uint32_t>(code.size()) + 2), type, static_cast<uint32_t>(code.size())});
     for (uint32_t w : code) Words({w});
   }
-  uint32_t here() const { return guest_ + 4 * write_; }
+  uint32_t here() const { return guest_ + 4 * (write_ % kWords); }
   void Skip(uint32_t words) { write_ += words; }
-  void Publish() { StoreBE32(base_ + kWritePointer, write_); }
-  uint32_t write() const { return write_; }
+  void Publish() { StoreBE32(base_ + kWritePointer, write_ % kWords); }
+  uint32_t write() const { return write_ % kWords; }
 
  private:
   uint8_t* base_;
