@@ -216,16 +216,7 @@ BENCHMARK(BM_ExecuteDraw5000Frame)->UseRealTime()->Unit(benchmark::kMillisecond)
 struct Direct {
   explicit Direct(const Scene& s) : scene(s), commands(GetRenderDevice()->native()) {
     ID3D12Device* device = GetRenderDevice()->native();
-    D3D12_HEAP_PROPERTIES heap{};
-    heap.Type = D3D12_HEAP_TYPE_UPLOAD;
-    D3D12_RESOURCE_DESC desc{};
-    desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-    desc.Width = kUploadBytes;
-    desc.Height = desc.DepthOrArraySize = desc.MipLevels = 1;
-    desc.SampleDesc.Count = 1;
-    desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-    device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
-                                    IID_PPV_ARGS(&upload));
+    upload = testkit::DirectBuffer(device, D3D12_HEAP_TYPE_UPLOAD, kUploadBytes, D3D12_RESOURCE_STATE_GENERIC_READ);
     void* mapped = nullptr;
     if (upload) upload->Map(0, nullptr, &mapped);
     base = static_cast<uint8_t*>(mapped);

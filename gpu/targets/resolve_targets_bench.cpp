@@ -72,17 +72,8 @@ void BM_DirectWriteBack256(benchmark::State& state) {
   ID3D12CommandQueue* queue = GetCommandQueue()->native();
   testkit::DirectCommands direct(device);
   ID3D12GraphicsCommandList* list = direct.list.Get();
-  gfx::ComRef<ID3D12Resource> readback;
-  D3D12_HEAP_PROPERTIES heap{};
-  heap.Type = D3D12_HEAP_TYPE_READBACK;
-  D3D12_RESOURCE_DESC desc{};
-  desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-  desc.Width = kBytes;
-  desc.Height = desc.DepthOrArraySize = desc.MipLevels = 1;
-  desc.SampleDesc.Count = 1;
-  desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-  device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COPY_DEST, nullptr,
-                                  IID_PPV_ARGS(&readback));
+  gfx::ComRef<ID3D12Resource> readback =
+      testkit::DirectBuffer(device, D3D12_HEAP_TYPE_READBACK, kBytes, D3D12_RESOURCE_STATE_COPY_DEST);
   ID3D12Resource* texture = target->texture->native();
   const D3D12_RESOURCE_STATES resting = target->texture->layout();
   uint8_t* dest = GuestToHost(g_block.guest);

@@ -18,6 +18,7 @@
 #include "runtime/memory/guest_memory.h"
 #include "services/fs/guest_paths.h"
 #include "tests/support/addon_files_writer.h"
+#include "tests/support/addon_folders.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/standin_in_process.h"
@@ -70,9 +71,7 @@ class AddonFiles : public ::testing::Environment {
  public:
   void SetUp() override {
     const fs::path root = folder_.path();
-    fs::create_directories(root / "disc");
-    fs::create_directories(root / "user" / "addons");
-    InitFileSystem(WideToUtf8((root / "disc").wstring()), WideToUtf8((root / "user").wstring()));
+    testkit::StartAddonFolders(root);
     g_addons = AddonFilePath("x").parent_path();
     ASSERT_EQ(g_addons, root / "user" / "addons");
     ASSERT_TRUE(testkit::WriteAddonFile((g_addons / "logos12.bin").string(),

@@ -14,6 +14,7 @@
 #include "runtime/memory/guest_memory.h"
 #include "services/fs/guest_paths.h"
 #include "tests/support/addon_files_writer.h"
+#include "tests/support/addon_folders.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_program.h"
@@ -29,9 +30,7 @@ class AddonStadiumsFile : public ::testing::Test {
   void SetUp() override {
     testkit::GuestScratch(16);  // the guest address space
     const fs::path root = folder_.path();
-    fs::create_directories(root / "disc");
-    fs::create_directories(root / "user" / "addons");
-    InitFileSystem(WideToUtf8((root / "disc").wstring()), WideToUtf8((root / "user").wstring()));
+    testkit::StartAddonFolders(root);
   }
   testkit::TempFolder folder_;
 };

@@ -20,6 +20,7 @@
 #include "services/fs/guest_paths.h"
 #include "tests/standin_game/standin_layout.h"
 #include "tests/support/addon_files_writer.h"
+#include "tests/support/addon_folders.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_program.h"
@@ -52,9 +53,7 @@ void WriteStadiums() {
   static testkit::TempFolder folder;
   static const bool written = [] {
     const fs::path root = folder.path();
-    fs::create_directories(root / "disc");
-    fs::create_directories(root / "user" / "addons");
-    InitFileSystem(WideToUtf8((root / "disc").wstring()), WideToUtf8((root / "user").wstring()));
+    testkit::StartAddonFolders(root);
     const std::string text = testkit::WriteStadiumsText(
         {{701, "Owl Bowl", {{'s', "EMAN", "Owls"}, {'f', "TLAT", "3.75"}, {'i', "YTAC", "52000"}}},
          {702, "Unused Park", {{'i', "YTAC", "9"}}},

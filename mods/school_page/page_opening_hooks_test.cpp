@@ -22,6 +22,7 @@
 #include "services/fs/guest_paths.h"
 #include "tests/standin_game/standin_layout.h"
 #include "tests/support/addon_files_writer.h"
+#include "tests/support/addon_folders.h"
 #include "tests/support/guest_scratch.h"
 #include "tests/support/run_program.h"
 #include "tests/support/school_tables.h"
@@ -50,9 +51,7 @@ class AddonFiles : public ::testing::Environment {
  public:
   void SetUp() override {
     const fs::path root = folder_.path();
-    fs::create_directories(root / "disc");
-    fs::create_directories(root / "user" / "addons");
-    InitFileSystem(WideToUtf8((root / "disc").wstring()), WideToUtf8((root / "user").wstring()));
+    testkit::StartAddonFolders(root);
     const std::string text = testkit::WriteStadiumsText({{601, "North Dome", {}}, {602, "South Bowl", {}}});
     ASSERT_TRUE(testkit::WriteAddonFile(WideToUtf8(AddonFilePath("stadiums.txt").wstring()),
                                         std::vector<uint8_t>(text.begin(), text.end())));

@@ -16,6 +16,7 @@
 #include "mods/school_page/school_page_guest.h"
 #include "mods/team_logos/logo_pictures.h"
 #include "mods/team_logos/team_logo_update.h"
+#include "tests/support/addon_folders.h"
 #include "tests/support/school_tables.h"
 #include "mods/xpr/xpr_picture.h"
 #include "runtime/log/text_convert.h"
@@ -43,9 +44,7 @@ class AddonFiles : public ::testing::Environment {
  public:
   void SetUp() override {
     const fs::path root = folder_.path();
-    fs::create_directories(root / "disc");
-    fs::create_directories(root / "user" / "addons");
-    InitFileSystem(WideToUtf8((root / "disc").wstring()), WideToUtf8((root / "user").wstring()));
+    testkit::StartAddonFolders(root);
     Bytes texels;
     for (uint32_t y = 0; y < 128; ++y) {
       for (uint32_t x = 0; x < 128; ++x) {

@@ -23,6 +23,24 @@ inline void TransitionDirect(ID3D12GraphicsCommandList* list, ID3D12Resource* re
   list->ResourceBarrier(1, &b);
 }
 
+// A committed buffer of `bytes` in a heap of `type`, made directly; null
+// when the device refuses it.
+inline gfx::ComRef<ID3D12Resource> DirectBuffer(ID3D12Device* device, D3D12_HEAP_TYPE type, uint64_t bytes,
+                                                D3D12_RESOURCE_STATES state) {
+  D3D12_HEAP_PROPERTIES heap{};
+  heap.Type = type;
+  D3D12_RESOURCE_DESC desc{};
+  desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
+  desc.Width = bytes;
+  desc.Height = desc.DepthOrArraySize = desc.MipLevels = 1;
+  desc.SampleDesc.Count = 1;
+  desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
+  gfx::ComRef<ID3D12Resource> buffer;
+  device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, nullptr, __uuidof(ID3D12Resource),
+                                  &buffer);
+  return buffer;
+}
+
 struct DirectCommands {
   explicit DirectCommands(ID3D12Device* device) {
     device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator), &allocator);

@@ -8,6 +8,7 @@
 #include "runtime/memory/guest_bytes.h"
 #include "services/fs/guest_paths.h"
 #include "tests/support/addon_files_writer.h"
+#include "tests/support/addon_folders.h"
 #include "tests/support/run_program.h"
 #include "tests/support/xpr_writer.h"
 
@@ -39,9 +40,7 @@ class ArtFiles : public ::testing::Environment {
  public:
   void SetUp() override {
     const fs::path root = folder_.path();
-    fs::create_directories(root / "disc");
-    fs::create_directories(root / "user" / "addons");
-    InitFileSystem(WideToUtf8((root / "disc").wstring()), WideToUtf8((root / "user").wstring()));
+    testkit::StartAddonFolders(root);
     const fs::path addons = AddonFilePath("x").parent_path();
     const std::string stadiums = testkit::WriteStadiumsText(
         {{kAddonStadium, "Addon Park", {{'i', "DIUS", std::to_string(kAddonPicture)}}},
