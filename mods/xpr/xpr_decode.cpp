@@ -9,9 +9,11 @@
 // a reused picture needs no clearing first, and a 512 x 512 texture is
 // decoded straight into the picture.
 #include <cstring>
+#include <vector>
 
 #include "gpu/shaders/texture_addressing.h"
 #include "mods/xpr/dxt_block.h"
+#include "mods/xpr/dxt_runs.h"
 #include "mods/xpr/xpr_picture.h"
 #include "mods/xpr/xpr_texture.h"
 
@@ -105,7 +107,7 @@ void ForEachUnit(const XprTexture& t, const std::vector<uint8_t>& file, Sink& si
     // The usability test keeps every linear unit inside the file.
     for (uint32_t y = 0; y < rows; ++y) {
       const uint8_t* row = data + start + uint64_t{y} * per_row * kUnit;
-      for (uint32_t x = 0; x < per_row; ++x) sink.Unit(row + size_t{x} * kUnit, x, y);
+      for (uint32_t x = sink.Row(row, y); x < per_row; ++x) sink.Unit(row + size_t{x} * kUnit, x, y);
     }
     return;
   }
@@ -129,6 +131,7 @@ void ForEachUnit(const XprTexture& t, const std::vector<uint8_t>& file, Sink& si
       const uint64_t base = start + Tiled2DOffset(tx, ty, per_row, kUnit) - first;
       if (tx + 32 <= per_row && ty + 32 <= rows && base + 1024 * kUnit <= size) {
         const uint8_t* tile = data + base;
+        if (sink.Tile(tile, tx, ty, order)) continue;
         for (uint32_t slot = 0; slot < 1024; ++slot) {
           sink.Unit(tile + slot * kUnit, tx + order.at[slot] % 32, ty + order.at[slot] / 32);
         }
@@ -154,6 +157,8 @@ struct ColourSink {
     StoreTexel(texels + (y * width + x) * 4, kIdentity ? v : swizzle.Apply(v));
   }
   void Zero(uint32_t x, uint32_t y) { StoreTexel(texels + (y * width + x) * 4, 0); }
+  uint32_t Row(const uint8_t*, uint32_t) { return 0; }
+  bool Tile(const uint8_t*, uint32_t, uint32_t, const TileOrder&) { return false; }
 };
 
 template <uint32_t kUnit, void (*kDecodeBlock)(const uint8_t*, DxtTexels&), uint32_t kEndian,
@@ -162,6 +167,32 @@ struct BlockSink {
   uint8_t* texels;
   uint32_t width, height;
   Swizzle swizzle;
+  DxtRunFormat run_format;  // for whole blocks where DxtRunsAvailable()
+  bool runs = DxtRunsAvailable();
+  std::vector<uint32_t> tile_offsets = {};  // where each stored block of a tile goes
+
+  // The whole blocks at the start of a row that lies wholly inside the
+  // texture, as one run; how many.
+  uint32_t Row(const uint8_t* row, uint32_t y) {
+    if (!runs || 4 * y + 4 > height) return 0;
+    const size_t row_bytes = size_t{width} * 4;
+    DecodeDxtRun(run_format, {row, width / 4, nullptr, texels + size_t{4} * y * row_bytes, row_bytes});
+    return width / 4;
+  }
+  // A whole tile inside the texture as one run.
+  bool Tile(const uint8_t* tile, uint32_t tx, uint32_t ty, const TileOrder& order) {
+    if (!runs || 4 * (tx + 32) > width || 4 * (ty + 32) > height) return false;
+    const size_t row_bytes = size_t{width} * 4;
+    if (tile_offsets.empty()) {
+      tile_offsets.resize(1024);
+      for (uint32_t slot = 0; slot < 1024; ++slot) {
+        tile_offsets[slot] = uint32_t(order.at[slot] / 32 * 4 * row_bytes + order.at[slot] % 32 * 16);
+      }
+    }
+    DecodeDxtRun(run_format, {tile, 1024, tile_offsets.data(), texels + size_t{4} * ty * row_bytes + size_t{16} * tx,
+                              row_bytes});
+    return true;
+  }
   void Unit(const uint8_t* p, uint32_t x, uint32_t y) {
     uint8_t bytes[kUnit];
     for (uint32_t k = 0; k < kUnit; k += 4) {
@@ -202,6 +233,8 @@ struct BlockSink {
   }
 };
 
+DxtRunFormat RunFormat(const XprTexture& t) { return {t.format, t.endian, t.swizzle}; }
+
 template <uint32_t kEndian, bool kIdentity>
 void DecodeTexels(const XprTexture& t, const std::vector<uint8_t>& file, uint8_t* texels) {
   const Swizzle swizzle(t.swizzle);
@@ -211,15 +244,15 @@ void DecodeTexels(const XprTexture& t, const std::vector<uint8_t>& file, uint8_t
       return ForEachUnit<4>(t, file, sink);
     }
     case kXprDxt1: {
-      BlockSink<8, DecodeDxt1Block, kEndian, kIdentity> sink{texels, t.width, t.height, swizzle};
+      BlockSink<8, DecodeDxt1Block, kEndian, kIdentity> sink{texels, t.width, t.height, swizzle, RunFormat(t)};
       return ForEachUnit<8>(t, file, sink);
     }
     case kXprDxt3: {
-      BlockSink<16, DecodeDxt3Block, kEndian, kIdentity> sink{texels, t.width, t.height, swizzle};
+      BlockSink<16, DecodeDxt3Block, kEndian, kIdentity> sink{texels, t.width, t.height, swizzle, RunFormat(t)};
       return ForEachUnit<16>(t, file, sink);
     }
     default: {
-      BlockSink<16, DecodeDxt5Block, kEndian, kIdentity> sink{texels, t.width, t.height, swizzle};
+      BlockSink<16, DecodeDxt5Block, kEndian, kIdentity> sink{texels, t.width, t.height, swizzle, RunFormat(t)};
       return ForEachUnit<16>(t, file, sink);
     }
   }
