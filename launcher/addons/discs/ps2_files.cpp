@@ -146,12 +146,12 @@ bool Ps2FilesOf(const IsoReader& reader, Ps2FileList& list, Ps2Listing* listing)
 
 bool Ps2Files(const std::filesystem::path& image, Ps2FileList& list, Ps2Listing* listing) {
   list.Clear();
-  std::error_code ec;
-  const uint64_t size = std::filesystem::file_size(image, ec);
-  if (ec) return false;
-  std::ifstream stream(image, std::ios::binary);
+  // The size from the open image itself: no second look-up of the path.
+  std::ifstream stream(image, std::ios::binary | std::ios::ate);
   if (!stream) return false;
-  return Ps2FilesOf(IsoReader{&stream, size}, list, listing);
+  const std::streamoff size = stream.tellg();
+  if (size < 0) return false;
+  return Ps2FilesOf(IsoReader{&stream, uint64_t(size)}, list, listing);
 }
 
 // The record forms: the list's files appended, also those of a walk that
