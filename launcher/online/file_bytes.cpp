@@ -39,6 +39,33 @@ bool ReadFileBytesChecked(const std::filesystem::path& path, std::string* data) 
   return ok;
 }
 
+bool AppendFileBytes(const std::filesystem::path& path, uint64_t most, std::string* data) {
+  const size_t start = data->size();
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // Read straight into place, up to `most` bytes and one more to tell a
+  // longer file.
+  data->resize(start + static_cast<size_t>(most));
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < most) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>(most - done, 1u << 30));
+    ok = ReadFile(file, data->data() + start + done, want, &got, nullptr) != 0;
+    if (ok && got == 0) break;  // shorter: take what is there
+    done += got;
+  }
+  if (ok && done == most) {
+    char more;
+    DWORD got = 0;
+    ok = ReadFile(file, &more, 1, &got, nullptr) != 0 && got == 0;
+  }
+  CloseHandle(file);
+  data->resize(ok ? start + done : start);
+  return ok;
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::string data;
   if (!ReadFileBytesChecked(path, &data)) data.clear();

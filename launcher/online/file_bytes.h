@@ -10,6 +10,9 @@ bool WriteFileBytes(const std::filesystem::path& path, const std::string& data);
 std::string ReadFileBytes(const std::filesystem::path& path);
 // The whole file; false when it can't be opened or a read fails.
 bool ReadFileBytesChecked(const std::filesystem::path& path, std::string* data);
+// Appends the whole file to *data; false when it can't be opened, a read
+// fails, or it holds more than `most` bytes (*data then keeps what it had).
+bool AppendFileBytes(const std::filesystem::path& path, uint64_t most, std::string* data);
 // Text-file line ends: "\n" written as "\r\n", and "\r\n" read back as "\n".
 std::string ToTextFileLines(const std::string& text);
 std::string FromTextFileLines(const std::string& bytes);

@@ -88,8 +88,11 @@ SoundEventRing& TheSoundEventRing() {
 }
 
 void SoundEventRing::Record(uint8_t kind, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+  // The time-stamp counter is read before the slot is taken, so that its
+  // latency overlaps the increment's instead of waiting behind it.
+  const uint64_t ticks = __rdtsc();
   const uint32_t index = counter_.fetch_add(1, std::memory_order_relaxed) % kSoundEventSlots;
-  slots_[index] = SoundEvent{__rdtsc(), CurrentThreadId(), kind, {}, {w0, w1, w2, w3}};
+  slots_[index] = SoundEvent{ticks, CurrentThreadId(), kind, {}, {w0, w1, w2, w3}};
 }
 
 void SoundEventRing::Print() const {

@@ -55,7 +55,8 @@ class RowFieldReader {
     std::memcpy(&word, row + byte_, 4);
     return (__builtin_bswap32(word) >> shift_) & mask_;
   }
-  // fn(value) for the field of each of `rows` rows, `stride` bytes apart.
+  // fn(value) for the field of each of `rows` rows, `stride` bytes apart, in
+  // row order; fn must not change the rows.
   // The one-load loop is made for each shift: a shift by a constant is one
   // instruction, a shift by a register several.
   template <typename Fn>
@@ -69,10 +70,24 @@ class RowFieldReader {
   }
 
  private:
+  // Eight rows are read before fn sees their values: what fn stores (a sum
+  // held in memory, say) can't then be a row byte to load again after each
+  // value, so it stays in a register for the eight.
   template <typename Fn, uint32_t Shift>
   static void OneLoadLoop(const uint8_t* at, uint32_t rows, uint32_t stride, uint32_t mask, Fn& fn) {
+    uint32_t r = 0;
+    for (; r + 8 <= rows; r += 8, at += 8 * size_t{stride}) {
+      uint32_t values[8];
 #pragma GCC unroll 8
-    for (uint32_t r = 0; r < rows; ++r, at += stride) {
+      for (uint32_t k = 0; k < 8; ++k) {
+        uint32_t word;
+        std::memcpy(&word, at + k * size_t{stride}, 4);
+        values[k] = (__builtin_bswap32(word) >> Shift) & mask;
+      }
+#pragma GCC unroll 8
+      for (uint32_t k = 0; k < 8; ++k) fn(values[k]);
+    }
+    for (; r < rows; ++r, at += stride) {
       uint32_t word;
       std::memcpy(&word, at, 4);
       fn((__builtin_bswap32(word) >> Shift) & mask);

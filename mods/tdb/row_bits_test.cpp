@@ -54,12 +54,16 @@ TEST(RowBits, ColumnReaderAgreesWithTheFieldReaderUpToTheRowEnd) {
       for (uint32_t r = 0; r < 10; ++r)
         ASSERT_EQ(reader.Read(&rows[7 * r]), tdb::ReadRowBits(&rows[7 * r], offset, width))
             << offset << "/" << width << " row " << r;
-      uint32_t r = 0;
-      reader.ForEachRow(rows.data(), 10, 7, [&](uint32_t v) {
-        ASSERT_EQ(v, tdb::ReadRowBits(&rows[7 * r], offset, width)) << offset << "/" << width;
-        ++r;
-      });
-      ASSERT_EQ(r, 10u);
+      // Fewer rows than the reader's batch of eight, exactly eight, and
+      // eight with a tail.
+      for (uint32_t count : {0u, 7u, 8u, 10u}) {
+        uint32_t r = 0;
+        reader.ForEachRow(rows.data(), count, 7, [&](uint32_t v) {
+          ASSERT_EQ(v, tdb::ReadRowBits(&rows[7 * r], offset, width)) << offset << "/" << width;
+          ++r;
+        });
+        ASSERT_EQ(r, count);
+      }
     }
   }
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "mods/xpr/xpr_picture.h"
 #include "runtime/memory/guest_bytes.h"
 
@@ -33,18 +35,34 @@ void PutHeader(uint8_t* h) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeXprPicture(const std::vector<uint8_t>& picture) {
-  std::vector<uint8_t> file(kXprPictureFileBytes);
+void MakeXprPicture(const std::vector<uint8_t>& picture, std::vector<uint8_t>& file) {
+  file.resize(kXprPictureFileBytes);
   PutHeader(file.data());
-  const size_t pixels = std::min<size_t>(picture.size(), kPictureBytes) / 4;
+  const size_t bytes = std::min<size_t>(picture.size(), kPictureBytes) / 4 * 4;
   const uint8_t* from = picture.data();
   uint8_t* to = file.data() + kXprHeaderBytes;
-  for (size_t i = 0; i < pixels; ++i) {
-    uint32_t v;
-    std::memcpy(&v, from + 4 * i, 4);
-    v = ByteSwap32(v);
-    std::memcpy(to + 4 * i, &v, 4);
+  size_t i = 0;
+  // Sixteen bytes at a time: each word's bytes reversed by swapping its two
+  // halves, then the two bytes of each half.
+  for (; i + 16 <= bytes; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
   }
+  for (; i < bytes; i += 4) {
+    uint32_t v;
+    std::memcpy(&v, from + i, 4);
+    v = ByteSwap32(v);
+    std::memcpy(to + i, &v, 4);
+  }
+  // A short picture leaves the rest of the texels zero.
+  std::memset(to + bytes, 0, kPictureBytes - bytes);
+}
+
+std::vector<uint8_t> MakeXprPicture(const std::vector<uint8_t>& picture) {
+  std::vector<uint8_t> file;
+  MakeXprPicture(picture, file);
   return file;
 }
 

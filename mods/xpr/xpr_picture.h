@@ -17,10 +17,16 @@ constexpr uint32_t kXprPictureFileBytes = kXprHeaderBytes + kPictureBytes;  // 0
 // tiled, any byte order), scaled to 512 x 512 by nearest sampling; empty for
 // a short, unsupported or truncated file.
 std::vector<uint8_t> DecodeXprPicture(const std::vector<uint8_t>& file);
+// The same into `picture`, reusing its storage (no allocation for a
+// 512 x 512 texture once it has held a picture); false, and `picture`
+// emptied, where the other gives an empty picture.
+bool DecodeXprPicture(const std::vector<uint8_t>& file, std::vector<uint8_t>& picture);
 
 // The XPR2 file of a picture (at least kPictureBytes): the fixed 96-byte
 // header, then the texels linear, 32-bit colour, bytes reversed in each word.
 // Always kXprPictureFileBytes long.
 std::vector<uint8_t> MakeXprPicture(const std::vector<uint8_t>& picture);
+// The same into `file`, reusing its storage.
+void MakeXprPicture(const std::vector<uint8_t>& picture, std::vector<uint8_t>& file);
 
 }  // namespace mods

@@ -1,7 +1,7 @@
 // The XPR2 picture conversions, each beside memcpy of the same bytes in the
 // same run: decoding a tiled 512 x 512 32-bit colour file and a tiled
 // 512 x 512 DXT5 file against copying their texel bytes, and making a file
-// against copying the 1 MB picture.
+// against copying the 1 MB picture; each into a buffer reused between calls.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -38,11 +38,15 @@ void CopyBytes(benchmark::State& state, size_t n) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
+// Into one picture reused from call to call, as memcpy writes into one
+// destination.
 void Decode(benchmark::State& state, uint32_t format) {
   const std::vector<uint8_t> file = File(format);
+  std::vector<uint8_t> picture;
   for (auto _ : state) {
-    std::vector<uint8_t> picture = mods::DecodeXprPicture(file);
+    mods::DecodeXprPicture(file, picture);
     benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (file.size() - 96)));
 }
@@ -63,13 +67,33 @@ void BM_MemcpyPicture(benchmark::State& state) { CopyBytes(state, mods::kPicture
 BENCHMARK(BM_MemcpyPicture);
 void BM_MakeXprPicture(benchmark::State& state) {
   const std::vector<uint8_t> picture = Filled(mods::kPictureBytes);
+  std::vector<uint8_t> file;
   for (auto _ : state) {
-    std::vector<uint8_t> file = mods::MakeXprPicture(picture);
+    mods::MakeXprPicture(picture, file);
     benchmark::DoNotOptimize(file.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mods::kPictureBytes));
 }
 BENCHMARK(BM_MakeXprPicture);
+
+// The forms that return a new vector each call, for the allocation's share.
+void BM_DecodeTiledColour512NewVector(benchmark::State& state) {
+  const std::vector<uint8_t> file = File(6);
+  for (auto _ : state) {
+    std::vector<uint8_t> picture = mods::DecodeXprPicture(file);
+    benchmark::DoNotOptimize(picture.data());
+  }
+}
+BENCHMARK(BM_DecodeTiledColour512NewVector);
+void BM_MakeXprPictureNewVector(benchmark::State& state) {
+  const std::vector<uint8_t> picture = Filled(mods::kPictureBytes);
+  for (auto _ : state) {
+    std::vector<uint8_t> file = mods::MakeXprPicture(picture);
+    benchmark::DoNotOptimize(file.data());
+  }
+}
+BENCHMARK(BM_MakeXprPictureNewVector);
 
 // What every conversion pays before its first texel: a new zeroed 1 MB
 // result (fresh pages each time under Wine).

@@ -328,6 +328,51 @@ TEST(XprPicture, TiledUnitsPastTheFileStayZero) {
   EXPECT_GT(inside, outside);
 }
 
+TEST(XprPicture, ReusedBuffersGiveWhatFreshOnesGive) {
+  // The forms that write into a caller's buffer overwrite every byte of it:
+  // a buffer left full of another picture's bytes comes out as a new one.
+  XprShape tiled_dxt1;
+  tiled_dxt1.format = 18;
+  tiled_dxt1.width = 500;
+  tiled_dxt1.height = 300;
+  tiled_dxt1.tiled = true;
+  Bytes cut = WriteXpr(tiled_dxt1, NumberedBlocks(125 * 75));
+  cut.resize(96 + 75000);  // units past the end come out zero
+  XprShape tiled_colour;
+  tiled_colour.tiled = true;
+  tiled_colour.endian = 2;
+  XprShape dxt5;
+  dxt5.format = 20;
+  dxt5.width = 512;
+  dxt5.height = 300;
+  dxt5.tiled = true;
+  XprShape swizzled;
+  swizzled.swizzle = 0x0D1;
+  const Bytes files[] = {
+      cut,
+      WriteXpr(tiled_colour, RandomBytes(mods::kPictureBytes, 11)),
+      WriteXpr(dxt5, RandomBytes(128 * 75 * 16, 12)),
+      WriteXpr(swizzled, RandomBytes(mods::kPictureBytes, 13)),
+  };
+  for (const Bytes& file : files) {
+    Bytes reused(mods::kPictureBytes, 0xAB);
+    ASSERT_TRUE(mods::DecodeXprPicture(file, reused));
+    EXPECT_TRUE(reused == mods::DecodeXprPicture(file));
+  }
+  Bytes reused(mods::kPictureBytes, 0xAB);
+  EXPECT_FALSE(mods::DecodeXprPicture(Bytes(95), reused));
+  EXPECT_TRUE(reused.empty());
+
+  // A short picture leaves the rest of the texels zero, whatever the
+  // buffer held.
+  const Bytes picture = RandomBytes(1001, 14);
+  Bytes file(mods::kXprPictureFileBytes + 7, 0xCD);
+  mods::MakeXprPicture(picture, file);
+  EXPECT_TRUE(file == mods::MakeXprPicture(picture));
+  EXPECT_EQ(file[96 + 1000], 0);
+  EXPECT_EQ(file.back(), 0);
+}
+
 TEST(XprPicture, UnusableFilesGiveNoPicture) {
   const Bytes good = WriteXpr(XprShape{}, RandomBytes(mods::kPictureBytes, 3));
   ASSERT_FALSE(mods::DecodeXprPicture(good).empty());

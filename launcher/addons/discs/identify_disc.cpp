@@ -6,10 +6,9 @@
 namespace addons {
 namespace {
 constexpr char kVosk07Serial[] = "SLUS_296.83";
-}  // namespace
 
-int IdentifyDisc(const std::filesystem::path& path, iso::XboxImage& image, std::vector<iso::File>& files,
-                 Ps2Listing* listing) {
+int Identify(const std::filesystem::path& path, iso::XboxImage& image, Ps2FileList& files,
+             Ps2Listing* listing) {
   std::string error;
   // Only some files are read: a disc cut short still tells what it is.
   if (image.Open(path, error, iso::XboxImage::FilesPastTheEnd::kList)) {
@@ -19,17 +18,27 @@ int IdentifyDisc(const std::filesystem::path& path, iso::XboxImage& image, std::
     return -1;
   }
   if (!Ps2Files(path, files, listing)) return -1;
-  for (const iso::File& file : files) {
-    if (file.path == kVosk07Serial) return kVosk07Disc;
+  for (const Ps2FileList::Entry& file : files.entries) {
+    if (files.Path(file) == kVosk07Serial) return kVosk07Disc;
   }
   return -1;
+}
+
+}  // namespace
+
+int IdentifyDisc(const std::filesystem::path& path, iso::XboxImage& image, std::vector<iso::File>& files,
+                 Ps2Listing* listing) {
+  Ps2FileList list;
+  const int kind = Identify(path, image, list, listing);
+  list.AppendTo(files);
+  return kind;
 }
 
 // Its own image and listing: the UI and import threads call it at once.
 bool IsAddonsDisc(const std::filesystem::path& image) {
   iso::XboxImage xbox;
-  std::vector<iso::File> files;
-  return IdentifyDisc(image, xbox, files) != -1;
+  Ps2FileList files;
+  return Identify(image, xbox, files, nullptr) != -1;
 }
 
 }  // namespace addons

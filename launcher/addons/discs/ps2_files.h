@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launcher/addons/discs/iso_range.h"
+#include "launcher/addons/discs/ps2_file_list.h"
 #include "launcher/shell/disc/xbox_image.h"
 
 namespace addons {
@@ -32,5 +33,10 @@ bool Ps2Files(const std::filesystem::path& image, std::vector<iso::File>& files,
 
 // The same over an open image.
 bool Ps2FilesOf(const IsoReader& reader, std::vector<iso::File>& files, Ps2Listing* listing = nullptr);
+
+// The same files into `list` (emptied first, its storage reused), paths in
+// its shared text.
+bool Ps2Files(const std::filesystem::path& image, Ps2FileList& list, Ps2Listing* listing = nullptr);
+bool Ps2FilesOf(const IsoReader& reader, Ps2FileList& list, Ps2Listing* listing = nullptr);
 
 }  // namespace addons

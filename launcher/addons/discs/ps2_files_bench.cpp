@@ -2,8 +2,9 @@
 // run: Ps2Files of a synthetic image of 50,000 files in 500 folders against
 // plain seeks and reads of the same folder extents (the descriptor and the
 // 501 folders). Reported: the best time of each and their ratio (the goal is
-// at most 2), and the time of making and freeing the 50,000 path strings
-// alone, the part of the listing that no plain read has.
+// at most 2; the listing keeps its paths in one shared text), the listing
+// as 50,000 iso::File records, and the time of making and freeing the 50,000
+// path strings alone, what that form costs beyond the listing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,6 +76,7 @@ void BM_Ps2FilesAgainstPlainReads(benchmark::State& state) {
   std::vector<Extent> extents;
   const auto& image = Image(extents);
   std::string buffer;
+  addons::Ps2FileList list;  // reused from listing to listing, as the reads reuse their buffer
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     {
@@ -89,11 +91,20 @@ void BM_Ps2FilesAgainstPlainReads(benchmark::State& state) {
     g_best.Record("plain", start);
 
     start = std::chrono::steady_clock::now();
-    std::vector<iso::File> files;
-    if (!addons::Ps2Files(image, files) || files.size() != size_t(kFolders) * kFilesPerFolder) {
+    if (!addons::Ps2Files(image, list) || list.entries.size() != size_t(kFolders) * kFilesPerFolder) {
       state.SkipWithError("the listing failed");
     }
     g_best.Record("listing", start);
+
+    // The form that gives a string per file.
+    start = std::chrono::steady_clock::now();
+    {
+      std::vector<iso::File> files;
+      if (!addons::Ps2Files(image, files) || files.size() != size_t(kFolders) * kFilesPerFolder) {
+        state.SkipWithError("the listing failed");
+      }
+    }
+    g_best.Record("records", start);
 
     // The floor under any listing of this shape: the 50,000 path strings
     // alone, made and freed.
@@ -116,6 +127,7 @@ void BM_Ps2FilesAgainstPlainReads(benchmark::State& state) {
   state.counters["listing_ms"] = a * 1e3;
   state.counters["plain_ms"] = b * 1e3;
   state.counters["ratio"] = a / b;
+  state.counters["records_ms"] = g_best.Best("records") * 1e3;
   state.counters["paths_only_ms"] = g_best.Best("paths") * 1e3;
   state.counters["folders"] = double(extents.size() - 2);
 }

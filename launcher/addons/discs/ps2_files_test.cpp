@@ -136,6 +136,12 @@ TEST_F(Ps2Listing, DamagedFileSystemsFail) {
        }},
       {"name with a slash", [](IsoPlan& p) { p.root.children[0].name = "A/B"; }},
       {"name with a zero byte", [](IsoPlan& p) { p.root.children[0].name = std::string("A\0B", 3); }},
+      // Names are checked to their last byte, also past the version suffix.
+      {"slash after byte 16", [](IsoPlan& p) { p.root.children[0].name = "ABCDEFGHIJKLMNOPQRS/T"; }},
+      {"zero byte after the version",
+       [](IsoPlan& p) { p.root.children[0].name = std::string("A.BIN;1\0", 8); }},
+      {"folder name with a slash after byte 16",
+       [](IsoPlan& p) { p.root.children.push_back(IsoFolder("FOLDER_WITH_A_LONG/NAME", {})); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,6 +155,42 @@ TEST_F(Ps2Listing, DamagedFileSystemsFail) {
   testkit::WriteWholeFile(file(), "not a disc");
   EXPECT_FALSE(addons::Ps2Files(file(), files));
   EXPECT_FALSE(addons::Ps2Files(temp_.path() / "missing.iso", files));
+}
+
+TEST_F(Ps2Listing, LongNamesAndAReusedList) {
+  // Names longer than 16 bytes, a ";" past byte 16, and a list reused for
+  // a second image give what the record form gives.
+  const std::string long_name(200, 'q');
+  IsoPlan plan;
+  plan.root.children = {
+      IsoFile("abcdefghijklmnopqrstuvwxyz_0123456789.dat;1", "a"),
+      IsoFolder("a_folder_with_a_long_name_2;1",
+                {IsoFile(long_name + ";1", "b"), IsoFolder(long_name, {IsoFile("x;1;2", "c")})}),
+  };
+  std::vector<iso::File> files;
+  ASSERT_TRUE(List(plan, files));
+  const std::string upper(200, 'Q');
+  const std::vector<std::string> want = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789.DAT",
+                                         "A_FOLDER_WITH_A_LONG_NAME_2/" + upper,
+                                         "A_FOLDER_WITH_A_LONG_NAME_2/" + upper + "/X"};
+  ASSERT_EQ(files.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(files[i].path, want[i]);
+
+  addons::Ps2FileList list;
+  IsoPlan other;
+  other.root.children = {IsoFile("ONE_FILE_ONLY.BIN", "o")};
+  testkit::WriteWholeFile(temp_.path() / "other.iso", testkit::IsoImage(other));
+  ASSERT_TRUE(addons::Ps2Files(temp_.path() / "other.iso", list));
+  ASSERT_EQ(list.entries.size(), 1u);
+  ASSERT_TRUE(addons::Ps2Files(file(), list));
+  ASSERT_EQ(list.entries.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(list.Path(list.entries[i]), files[i].path);
+    EXPECT_EQ(list.entries[i].offset, files[i].offset);
+    EXPECT_EQ(list.entries[i].size, files[i].size);
+  }
+  EXPECT_FALSE(addons::Ps2Files(temp_.path() / "missing.iso", list));
+  EXPECT_TRUE(list.entries.empty());
 }
 
 TEST_F(Ps2Listing, OneWalkReadsAt64MebibytesOfFolderData) {

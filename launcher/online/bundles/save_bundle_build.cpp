@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "launcher/online/bundles/bundle_fields.h"
 #include "launcher/online/bundles/folder_walk.h"
 #include "launcher/online/bundles/save_bundle.h"
 #include "launcher/online/bundles/save_places.h"
@@ -27,16 +28,34 @@ std::string BuildSaveBundle(uint64_t xuid, const std::string& key, BundleOutcome
     why = BundleOutcome::TooBig;
     return {};
   }
-  parts.files.resize(files.size());
+  // The files in the bundle's order (byte order of the "/" path), each read
+  // straight into its field.
+  std::vector<std::pair<std::string, size_t>> order(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
-    BundleFile& entry = parts.files[i];
-    entry.path = WideToUtf8(files[i].relative.wstring());
-    std::replace(entry.path.begin(), entry.path.end(), '\\', '/');
+    order[i].first = WideToUtf8(files[i].relative.wstring());
+    std::replace(order[i].first.begin(), order[i].first.end(), '\\', '/');
+    order[i].second = i;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t size = 12 + parts.meta.size() + parts.thumbnail.size();
+  for (const auto& [path, i] : order) size += 8 + path.size() + files[i].size;
+  std::string bundle;
+  bundle.reserve(size);
+  bundle = "GVS1";
+  AppendField(bundle, parts.meta);
+  AppendField(bundle, parts.thumbnail);
+  for (const auto& [path, i] : order) {
+    AppendField(bundle, path);
     // A file that can't be read makes no bundle (not one that carries it
     // empty), and neither does one that grew past its listed size meanwhile
     // (the limit was checked on those sizes).
-    if (!ReadFileBytesChecked(files[i].full, &entry.data) || entry.data.size() > files[i].size) return {};
+    const size_t at = bundle.size();
+    bundle.append(4, '\0');
+    if (!AppendFileBytes(files[i].full, files[i].size, &bundle)) return {};
+    const uint32_t n = static_cast<uint32_t>(bundle.size() - at - 4);
+    for (int k = 0; k < 4; ++k) bundle[at + k] = static_cast<char>((n >> (8 * k)) & 0xFF);
   }
   why = BundleOutcome::Built;
-  return MakeSaveBundle(std::move(parts));
+  return bundle;
 }

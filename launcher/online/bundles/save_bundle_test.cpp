@@ -227,6 +227,30 @@ TEST_F(SaveBundles, TwentyBackupsOfEarlierRunsAtMost) {
   EXPECT_TRUE(BackUpSave(kXuid, kKey));  // no save: nothing to do
 }
 
+TEST(FileBytes, AppendFileBytesReadsAtMostTheListedSize) {
+  // The bundle's files are read straight into it, each bounded by its listed
+  // size: a shorter file gives what it holds, a longer one nothing.
+  testkit::TempFolder temp;
+  const fs::path file = temp.path() / L"f.dat";
+  Put(file, "12345");
+  struct Case {
+    uint64_t most;
+    bool ok;
+    std::string after;
+  } cases[] = {{5, true, "head12345"}, {9, true, "head12345"}, {4, false, "head"}, {0, false, "head"}};
+  for (const Case& c : cases) {
+    std::string data = "head";
+    EXPECT_EQ(AppendFileBytes(file, c.most, &data), c.ok) << c.most;
+    EXPECT_EQ(data, c.after) << c.most;
+  }
+  Put(file, "");
+  std::string data = "head";
+  EXPECT_TRUE(AppendFileBytes(file, 0, &data));
+  EXPECT_EQ(data, "head");
+  EXPECT_FALSE(AppendFileBytes(temp.path() / L"missing", 5, &data));
+  EXPECT_EQ(data, "head");
+}
+
 TEST(SaveTexts, DisplayNameAndTime) {
   const std::string a = "5A55094E/00000001/career";
   EXPECT_EQ(DisplayNameFrom(a, ""), "VOSK Zevezira 12: career");
