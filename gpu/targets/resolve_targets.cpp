@@ -23,6 +23,7 @@ namespace {
 
 ResolveState* g_state = nullptr;
 bool (*g_removed_check)(const char*) = nullptr;
+bool (*g_framelog_check)() = nullptr;
 constexpr uint32_t kColourInfoRegisters[4] = {RB_COLOR_INFO, RB_COLOR1_INFO, RB_COLOR2_INFO, RB_COLOR3_INFO};
 constexpr D3D12_RESOURCE_STATES kShaderResource = static_cast<D3D12_RESOURCE_STATES>(
     int{D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE} | int{D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE});
@@ -256,6 +257,8 @@ void ResetResolvesForTests() {
 }
 
 void SetDeviceRemovedCheck(bool (*check)(const char* where)) { g_removed_check = check; }
+bool DeviceRemoved(const char* where) { return g_removed_check && g_removed_check(where); }
+void SetFramelogCheck(bool (*active)()) { g_framelog_check = active; }
 
 void ResolveEdram() {
   ResolveState& s = Resolves();
@@ -407,7 +410,9 @@ void ResolveEdram() {
 
   // 6. Dumps of copies of the wanted size.
   const uint32_t dump_size = DumpResolveSize();
-  if (dump_size != 0 && command != 3 && source && (dest_pitch & ~0xC000C000u) == dump_size) QueueDump(s, dest_base);
+  const bool logged = g_framelog_check && g_framelog_check();
+  if (command != 3 && source && (logged || (dump_size != 0 && (dest_pitch & ~0xC000C000u) == dump_size)))
+    QueueDump(s, dest_base);
 
   // 7. Every resolve counts, clear-only ones included.
   ++s.resolves_this_frame;

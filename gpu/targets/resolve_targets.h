@@ -100,3 +100,8 @@ gfx::Texture* FrontResolveTexture(uint32_t front_buffer, uint32_t* width, uint32
 // Whether the device is gone ("a write-back" is passed as the place); set by
 // the video start. Unset: never removed.
 void SetDeviceRemovedCheck(bool (*check)(const char* where));
+// Asks that check (false when none is set).
+bool DeviceRemoved(const char* where);
+// Whether the frame log is on for the current draw (its resolves are then
+// dumped too); set by the frame log. Unset: off.
+void SetFramelogCheck(bool (*active)());
