@@ -16,6 +16,7 @@
 #include "gpu/targets/depth_resolve_pass.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/flush_commands.h"
+#include "gpu/targets/reinterpret_pass.h"
 #include "gpu/targets/resolve_dump.h"
 #include "runtime/log/log.h"
 
@@ -297,8 +298,8 @@ void ResolveEdram() {
   }
 
   // 4. A 2_10_10_10 surface drawn through a newer 2_10_10_10_FLOAT surface at
-  // its place takes that surface's draw stamp. (The re-encoding of the float
-  // surface's texels comes with the shader translations.)
+  // its place: the float texels are re-encoded into it, and it takes that
+  // surface's draw stamp (also when the pass could not run).
   if (command != 3 && colour_source && colour_source->edram_format == 2) {
     EdramSurface* newer = nullptr;
     for (auto& entry : e.surfaces) {
@@ -309,6 +310,7 @@ void ResolveEdram() {
         newer = &f;
     }
     if (newer) {
+      RunReinterpretPass(*newer, *colour_source);
       colour_source->draw_stamp = newer->draw_stamp;
     } else if (s.missing_float_logs < 4) {
       ++s.missing_float_logs;
