@@ -47,3 +47,25 @@ TEST(DrawTriangleFramelog, EveryFrameByScissorBottom) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wine has neither the debug layer nor DRED: the start says so and the game
+// runs on as without them.
+TEST(DrawTriangleDebugAids, UnavailableAidsLeaveTheGameRunning) {
+  testkit::TempFolder work;
+  testkit::WriteDemoGame("vosk12", work.path());
+  testkit::WriteWholeFile(work.path() / "code" / "shaders.bin", testkit::MakeStandinShaderArchive());
+  const testkit::ProgramResult r = testkit::RunScenario(
+      "vosk12", work,
+      {{L"GV_STANDIN_SCENARIO", L"draw_triangle"}, {L"VOSK_D3D12DEBUG", L"1"}, {L"VOSK_DRED", L"1"}});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  EXPECT_EQ(testkit::CountIn(r.output, "host video: DRED unavailable"), 1u) << r.output;
+  EXPECT_EQ(testkit::CountIn(r.output, "host video: D3D12 debug layer enabled"), 0u);
+  EXPECT_EQ(testkit::CountIn(r.output, "host video: D3D12 debug messages go to the log"), 0u);
+  EXPECT_EQ(testkit::CountIn(r.output, "d3d12 "), 0u);
+  EXPECT_EQ(testkit::CountIn(r.output, "host render: draw 1: prim 13, 4 vertices"), 1u) << r.output;
+}
+
+}  // namespace
