@@ -6,6 +6,7 @@
 
 #include "gpu/command/draw_packet.h"
 #include "gpu/diagnostics/draw_facts.h"
+#include "gpu/pipelines/vertex_input.h"
 
 // The header lines while the frame log is on (mode: EDRAM mode of the draw).
 void LogDrawHeader(const DrawPacket& packet, uint32_t mode);
@@ -13,4 +14,4 @@ void LogDrawHeader(const DrawPacket& packet, uint32_t mode);
 // the draw capture is on. Cheap when all are off.
 bool DrawDiagnosticsWanted();
 // After the draw call of a recorded draw.
-void DiagnoseRecordedDraw(const DrawPacket& packet, const RecordedDrawFacts& facts);
+void DiagnoseRecordedDraw(const DrawPacket& packet, const RecordedDrawFacts& facts, const VertexInput& input);

@@ -6,8 +6,10 @@
 #include "gpu/draw/draw_diagnostics.h"
 
 #include <bit>
+#include <cstring>
 
 #include "gpu/command/gpu_register_file.h"
+#include "gpu/diagnostics/draw_capture.h"
 #include "gpu/diagnostics/framelog.h"
 #include "gpu/diagnostics/step_mode.h"
 #include "gpu/draw/active_shaders.h"
@@ -19,9 +21,12 @@
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/resolve_targets.h"
+#include "services/xam/remote/remote_commands.h"
+#include "services/xam/remote/remote_control.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/renderer_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/standin_shaders.h"
 
 namespace {
@@ -212,6 +217,88 @@ TEST_F(DrawDiagnostics, StepModeBlamesNoDrawForAnEarlierRemoval) {
   Triangle();
   EXPECT_EQ(log.Count("step:"), 0u);
   EXPECT_EQ(StepFlushesForTests(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A remote "mesh" request: the next frame's draws go to userdata/draws.bin,
+// each vertex buffer once, then one draw record per draw.
+TEST_F(DrawDiagnostics, MeshRequestCapturesTheNextFrame) {
+  testkit::TempFolder folder;
+  wchar_t old[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, old);
+  SetCurrentDirectoryW(folder.path().c_str());
+  RemoteChannel channel([]() -> const uint8_t* { return nullptr; });
+  SetRemoteChannelForTests(&channel);
+  channel.RunLine("mesh", 0);
+  testkit::LogCapture log;
+  Renderer().frame_number = 6;
+  DrawCaptureFrameEnd();
+  ASSERT_TRUE(DrawCaptureOpen());
+  Triangle();
+  Triangle();
+  Renderer().frame_number = 7;
+  DrawCaptureFrameEnd();
+  EXPECT_FALSE(DrawCaptureOpen());
+  SetRemoteChannelForTests(nullptr);
+  const std::string file = testkit::ReadWholeFile(folder.path() / "userdata" / "draws.bin");
+  SetCurrentDirectoryW(old);
+  EXPECT_EQ(log.Count("host render: wrote userdata/draws.bin for frame 6"), 1u);
+  std::vector<uint32_t> w(file.size() / 4);
+  std::memcpy(w.data(), file.data(), w.size() * 4);
+  // VBUF: w0, 12 dwords in host order; DRAW twice (45 + 5 + 1 + 4 + 1024 + 3 words each).
+  ASSERT_EQ(w.size(), 3u + 12 + 2 * (45 + 5 + 1 + 4 + 1024 + 3)) << file.size();
+  EXPECT_EQ(w[0], 0x46554256u);
+  EXPECT_EQ(w[1], memory_.physical | 3);
+  EXPECT_EQ(w[2], 12u);
+  EXPECT_EQ(w[3], Bits(-0.5f));
+  EXPECT_EQ(w[13], 0x7F800000u);
+  const size_t draw = 15;
+  EXPECT_EQ(w[draw], 0x57415244u);
+  EXPECT_EQ(w[draw + 3], 0x1000u) << "vertex key, low word";
+  EXPECT_EQ(w[draw + 5], 0x2000u) << "pixel key, low word";
+  EXPECT_EQ(w[draw + 6], 4u);
+  EXPECT_EQ(w[draw + 7], 3u);
+  EXPECT_EQ(w[draw + 9], 4u) << "EDRAM mode";
+  EXPECT_EQ(w[draw + 44], 1u) << "one element";
+  EXPECT_EQ(w[draw + 50], 1u) << "one slot";
+  EXPECT_EQ(w[draw + 51], memory_.physical | 3);
+  EXPECT_EQ(w[draw + 52], 12u);
+  EXPECT_EQ(w[draw + 53], 16u) << "stride";
+  EXPECT_EQ(w[draw + 54], 2u) << "endian mode";
+  const size_t indices = draw + 55 + 1024;
+  EXPECT_EQ(w[indices], 0u);
+  EXPECT_EQ(w[indices + 2], 2u);
+  EXPECT_EQ(w[indices + 3], 0x57415244u) << "the second draw, without its buffer again";
+}
+
+// A buffer whose range does not map as a whole gets no buffer record.
+TEST_F(DrawDiagnostics, UnmappedCaptureBufferIsLeftOut) {
+  testkit::TempFolder folder;
+  wchar_t old[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, old);
+  SetCurrentDirectoryW(folder.path().c_str());
+  RemoteChannel channel([]() -> const uint8_t* { return nullptr; });
+  SetRemoteChannelForTests(&channel);
+  channel.RunLine("mesh", 0);
+  DrawCaptureFrameEnd();
+  BufferPhysicalMemory memory(0x10000, 64);
+  CaptureDraw d;
+  d.slots = {{0x10000 | 3, 32, 16, 2}};  // 128 bytes from a 64-byte block
+  CaptureDrawStreams(d, memory);
+  d.slots = {{0x10000 | 3, 16, 16, 2}};
+  CaptureDrawStreams(d, memory);
+  DrawCaptureFrameEnd();
+  SetRemoteChannelForTests(nullptr);
+  const std::string file = testkit::ReadWholeFile(folder.path() / "userdata" / "draws.bin");
+  SetCurrentDirectoryW(old);
+  const size_t draw_words = 45 + 1 + 4 + 1024;
+  EXPECT_EQ(file.size(), 4 * (draw_words + 3 + 16 + draw_words));
+  uint32_t first = 0;
+  std::memcpy(&first, file.data(), 4);
+  EXPECT_EQ(first, 0x57415244u) << "no buffer record before the first draw";
 }
 
 }  // namespace

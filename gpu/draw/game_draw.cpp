@@ -309,7 +309,7 @@ void RunGameDraw(const DrawPacket& p) {
       facts.depth_width = depth->width;
       facts.depth_height = depth->height;
     }
-    DiagnoseRecordedDraw(p, facts);
+    DiagnoseRecordedDraw(p, facts, *input);
   }
 
   const uint64_t number = GameDraws().recorded++;

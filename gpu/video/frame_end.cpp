@@ -11,6 +11,7 @@
 #include "gpu/renderer/video_device.h"
 #include "gpu/draw/execute_draw.h"
 #include "gpu/draw/skip_draw.h"
+#include "gpu/diagnostics/draw_capture.h"
 #include "gpu/diagnostics/framelog.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/resolve_targets.h"
@@ -95,6 +96,7 @@ void EndFrame(uint32_t front_buffer) {
   BeginFrameCommands();
   r.frame_number += 1;
   FramelogFrameEnd();
+  DrawCaptureFrameEnd();
   ReadFrameCaptureSettings();
   const DrawCycles draw_cycles = TakeDrawCycles();
   g_stats.draws += draw_cycles.draws;
