@@ -13,6 +13,7 @@
 #include "gpu/draw/skip_draw.h"
 #include "gpu/diagnostics/draw_capture.h"
 #include "gpu/diagnostics/framelog.h"
+#include "gpu/diagnostics/r32_dump.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/resolve_targets.h"
 #include "gpu/video/frame_capture.h"
@@ -106,6 +107,7 @@ void EndFrame(uint32_t front_buffer) {
                                        : FrontResolveTexture(front_buffer, &width, &height);
   if (!front) width = height = 0;
   const bool captured = CaptureFrame(*r.slots[r.current_slot].list, front, width, height, r.frame_number);
+  CaptureR32(*r.slots[r.current_slot].list, captured);
   RendererPhase.exchange("present");
   // Any merge ends with the frame; one whose second strip never came is stopped.
   Edram().strips.EndFrame(r.frame_number);
@@ -121,6 +123,7 @@ void EndFrame(uint32_t front_buffer) {
   EndFrameResolves();
   g_stats.present_wait += __rdtsc() - present_start;
   Report(NowNs(), __rdtsc());
+  if (captured) LogR32RowAverages();
   ClearFrameCommandsBegun();
   if (dumps) WriteResolveDumps(r.frame_number);
   if (captured) SaveCapturedFrame(r.frame_number);
