@@ -1,0 +1,119 @@
+// A recorded game draw (the stand-in shaders, three vertices, the frame's
+// uploads and recording; frames of 500 draws) through RunDraw
+// with the diagnostics unset, against the same draws with the frame log set
+// to a frame that never comes, in the same run (target: within 1.03x).
+#include <benchmark/benchmark.h>
+
+#include <bit>
+
+#include "gpu/command/gpu_register_file.h"
+#include "gpu/diagnostics/framelog.h"
+#include "gpu/draw/active_shaders.h"
+#include "gpu/draw/execute_draw.h"
+#include "gpu/draw/game_draw.h"
+#include "gpu/edram/edram_registers.h"
+#include "gpu/renderer/renderer_state.h"
+#include "gpu/renderer/start_renderer.h"
+#include "gpu/renderer/video_device.h"
+#include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/flush_commands.h"
+#include "runtime/binding/shader_archive.h"
+#include "tests/support/pm4_stream.h"
+#include "tests/support/shader_archive_writer.h"
+#include "tests/support/standin_shaders.h"
+
+namespace {
+
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+std::vector<std::unique_ptr<ShaderCacheEntry>> g_entries;
+
+std::shared_ptr<ShaderDesc> Shader(const std::string& code, uint64_t key) {
+  std::vector<uint8_t>& blob = Renderer().dxil;
+  g_entries.push_back(std::make_unique<ShaderCacheEntry>());
+  ShaderCacheEntry& e = *g_entries.back();
+  e.key = key;
+  e.offset = static_cast<uint32_t>(blob.size());
+  e.size = static_cast<uint32_t>(code.size());
+  blob.insert(blob.end(), code.begin(), code.end());
+  auto d = std::make_shared<ShaderDesc>();
+  d->key = key;
+  d->cache_entry = &e;
+  return d;
+}
+
+bool Started() {
+  static const bool started = [] {
+    pm4test::FreshGpuState();
+    static std::string archive = testkit::MakeShaderArchive({});
+    ShaderArchive views;
+    if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return false;
+    SetShaderArchive(views);
+    if (!CreateVideoDevice()) return false;
+    StartRenderer();
+    if (!RendererReady()) return false;
+    auto vertex = Shader(testkit::StandinVertexShader(), 0x1000);
+    auto pixel = Shader(testkit::StandinColourPixelShader(), 0x2000);
+    vertex->microcode = {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4};
+    vertex->vertex_fetches = {{0, 0, 1}};
+    pixel->pixel = true;
+    ActiveShaderState& a = ActiveShaders();
+    a.vertex = vertex;
+    a.pixel = pixel;
+    a.vertex_microcode = vertex->microcode;
+    auto reg = [](uint32_t i, uint32_t v) { GpuRegisterFile::Store(i, v); };
+    reg(RB_SURFACE_INFO, 1280);
+    reg(RB_COLOR_INFO, 0);
+    reg(RB_DEPTH_INFO, 0);
+    reg(PA_SC_WINDOW_SCISSOR_TL, 0);
+    reg(PA_SC_WINDOW_SCISSOR_BR, 1280 | 720 << 16);
+    reg(0x2208, 4);
+    reg(0x2104, 0xF);
+    reg(0x2201, 0x00010001);
+    reg(0x2206, 0x3F);
+    const float viewport[6] = {640, 640, -360, 360, 1, 0};
+    for (uint32_t i = 0; i < 6; ++i) reg(0x210F + i, Bits(viewport[i]));
+    static pm4test::PhysicalBlock memory = pm4test::AllocPhysical(4096);
+    pm4test::Put(memory, {Bits(-0.5f), Bits(-0.5f), 0, Bits(1), Bits(0.5f), Bits(-0.5f), 0, Bits(1), 0,
+                          Bits(0.5f), 0, Bits(1)});
+    reg(kRegFetchConstants, memory.physical | 3);
+    reg(kRegFetchConstants + 1, 12u << 2 | 2);
+    return GetEdramSurface(0, false, 720) != nullptr;
+  }();
+  return started;
+}
+
+// One iteration is a frame of 500 draws; between frames the list is
+// submitted and waited for, and the upload buffer starts afresh.
+void Draws(benchmark::State& state) {
+  DrawPacket p;
+  p.primitive_type = 4;
+  p.index_count = 3;
+  p.source_select = 2;
+  for (auto _ : state) {
+    for (int i = 0; i < 500; ++i) RunDraw(p);
+    state.PauseTiming();
+    FlushCommands();
+    Renderer().upload.Reset();
+    Renderer().frame_number += 1;
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+  if (GameDraws().recorded == 0) state.SkipWithError("nothing was recorded");
+}
+
+void BM_DrawDiagnosticsUnset(benchmark::State& state) {
+  if (!Started()) return state.SkipWithError("no renderer");
+  SetFramelogSettingsForTests(-1, 0);
+  Draws(state);
+}
+BENCHMARK(BM_DrawDiagnosticsUnset)->Iterations(200);
+
+void BM_DrawFramelogOnAnotherFrame(benchmark::State& state) {
+  if (!Started()) return state.SkipWithError("no renderer");
+  SetFramelogSettingsForTests(1000000, 0);
+  Draws(state);
+  SetFramelogSettingsForTests(-1, 0);
+}
+BENCHMARK(BM_DrawFramelogOnAnotherFrame)->Iterations(200);
+
+}  // namespace
