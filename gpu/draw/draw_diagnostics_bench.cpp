@@ -13,13 +13,10 @@
 #include "gpu/draw/game_draw.h"
 #include "gpu/edram/edram_registers.h"
 #include "gpu/renderer/renderer_state.h"
-#include "gpu/renderer/start_renderer.h"
-#include "gpu/renderer/video_device.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/flush_commands.h"
-#include "runtime/binding/shader_archive.h"
 #include "tests/support/pm4_stream.h"
-#include "tests/support/shader_archive_writer.h"
+#include "tests/support/renderer_fixture.h"
 #include "tests/support/standin_shaders.h"
 
 namespace {
@@ -27,32 +24,11 @@ namespace {
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 std::vector<std::unique_ptr<ShaderCacheEntry>> g_entries;
 
-std::shared_ptr<ShaderDesc> Shader(const std::string& code, uint64_t key) {
-  std::vector<uint8_t>& blob = Renderer().dxil;
-  g_entries.push_back(std::make_unique<ShaderCacheEntry>());
-  ShaderCacheEntry& e = *g_entries.back();
-  e.key = key;
-  e.offset = static_cast<uint32_t>(blob.size());
-  e.size = static_cast<uint32_t>(code.size());
-  blob.insert(blob.end(), code.begin(), code.end());
-  auto d = std::make_shared<ShaderDesc>();
-  d->key = key;
-  d->cache_entry = &e;
-  return d;
-}
-
 bool Started() {
   static const bool started = [] {
-    pm4test::FreshGpuState();
-    static std::string archive = testkit::MakeShaderArchive({});
-    ShaderArchive views;
-    if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return false;
-    SetShaderArchive(views);
-    if (!CreateVideoDevice()) return false;
-    StartRenderer();
-    if (!RendererReady()) return false;
-    auto vertex = Shader(testkit::StandinVertexShader(), 0x1000);
-    auto pixel = Shader(testkit::StandinColourPixelShader(), 0x2000);
+    if (!testkit::StartTestRendererOnce()) return false;
+    auto vertex = testkit::AddTranslatedShader(g_entries, testkit::StandinVertexShader(), 0x1000);
+    auto pixel = testkit::AddTranslatedShader(g_entries, testkit::StandinColourPixelShader(), 0x2000);
     vertex->microcode = {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4};
     vertex->vertex_fetches = {{0, 0, 1}};
     pixel->pixel = true;

@@ -57,8 +57,8 @@ class DrawDiagnostics : public testkit::RendererFixture {
     SetStepModeForTests(-1);
     g_removed = g_armed = false;
     SetDeviceRemovedCheck(&SimulatedRemoval);
-    vertex_ = Shader(testkit::StandinVertexShader(), 0x1000);
-    pixel_ = Shader(testkit::StandinColourPixelShader(), 0x2000);
+    vertex_ = testkit::AddTranslatedShader(entries_, testkit::StandinVertexShader(), 0x1000);
+    pixel_ = testkit::AddTranslatedShader(entries_, testkit::StandinColourPixelShader(), 0x2000);
     // One fetch of four floats into register 0 through fetch constant 0.
     vertex_->microcode = {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4};
     vertex_->vertex_fetches = {{0, 0, 1}};
@@ -98,19 +98,6 @@ class DrawDiagnostics : public testkit::RendererFixture {
     ResetPipelinesForTests();
     ResetGameDrawsForTests();
     RendererFixture::TearDown();
-  }
-  std::shared_ptr<ShaderDesc> Shader(const std::string& code, uint64_t key) {
-    std::vector<uint8_t>& blob = Renderer().dxil;
-    entries_.push_back(std::make_unique<ShaderCacheEntry>());
-    ShaderCacheEntry& e = *entries_.back();
-    e.key = key;
-    e.offset = static_cast<uint32_t>(blob.size());
-    e.size = static_cast<uint32_t>(code.size());
-    blob.insert(blob.end(), code.begin(), code.end());
-    auto d = std::make_shared<ShaderDesc>();
-    d->key = key;
-    d->cache_entry = &e;
-    return d;
   }
   static void Triangle() {
     DrawPacket p;
@@ -223,16 +210,32 @@ TEST_F(DrawDiagnostics, StepModeBlamesNoDrawForAnEarlierRemoval) {
 
 namespace {
 
+// A "mesh" request through a remote channel of the test's own, in a working
+// folder of its own; the file's bytes once the capture was closed.
+class MeshRequest {
+ public:
+  MeshRequest() : channel_([]() -> const uint8_t* { return nullptr; }) {
+    GetCurrentDirectoryW(MAX_PATH, old_);
+    SetCurrentDirectoryW(folder_.path().c_str());
+    SetRemoteChannelForTests(&channel_);
+    channel_.RunLine("mesh", 0);
+  }
+  ~MeshRequest() {
+    SetRemoteChannelForTests(nullptr);
+    SetCurrentDirectoryW(old_);
+  }
+  std::string File() { return testkit::ReadWholeFile(folder_.path() / "userdata" / "draws.bin"); }
+
+ private:
+  testkit::TempFolder folder_;
+  wchar_t old_[MAX_PATH];
+  RemoteChannel channel_;
+};
+
 // A remote "mesh" request: the next frame's draws go to userdata/draws.bin,
 // each vertex buffer once, then one draw record per draw.
 TEST_F(DrawDiagnostics, MeshRequestCapturesTheNextFrame) {
-  testkit::TempFolder folder;
-  wchar_t old[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, old);
-  SetCurrentDirectoryW(folder.path().c_str());
-  RemoteChannel channel([]() -> const uint8_t* { return nullptr; });
-  SetRemoteChannelForTests(&channel);
-  channel.RunLine("mesh", 0);
+  MeshRequest mesh;
   testkit::LogCapture log;
   Renderer().frame_number = 6;
   DrawCaptureFrameEnd();
@@ -242,9 +245,7 @@ TEST_F(DrawDiagnostics, MeshRequestCapturesTheNextFrame) {
   Renderer().frame_number = 7;
   DrawCaptureFrameEnd();
   EXPECT_FALSE(DrawCaptureOpen());
-  SetRemoteChannelForTests(nullptr);
-  const std::string file = testkit::ReadWholeFile(folder.path() / "userdata" / "draws.bin");
-  SetCurrentDirectoryW(old);
+  const std::string file = mesh.File();
   EXPECT_EQ(log.Count("host render: wrote userdata/draws.bin for frame 6"), 1u);
   std::vector<uint32_t> w(file.size() / 4);
   std::memcpy(w.data(), file.data(), w.size() * 4);
@@ -276,13 +277,7 @@ TEST_F(DrawDiagnostics, MeshRequestCapturesTheNextFrame) {
 
 // A buffer whose range does not map as a whole gets no buffer record.
 TEST_F(DrawDiagnostics, UnmappedCaptureBufferIsLeftOut) {
-  testkit::TempFolder folder;
-  wchar_t old[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, old);
-  SetCurrentDirectoryW(folder.path().c_str());
-  RemoteChannel channel([]() -> const uint8_t* { return nullptr; });
-  SetRemoteChannelForTests(&channel);
-  channel.RunLine("mesh", 0);
+  MeshRequest mesh;
   DrawCaptureFrameEnd();
   BufferPhysicalMemory memory(0x10000, 64);
   CaptureDraw d;
@@ -291,9 +286,7 @@ TEST_F(DrawDiagnostics, UnmappedCaptureBufferIsLeftOut) {
   d.slots = {{0x10000 | 3, 16, 16, 2}};
   CaptureDrawStreams(d, memory);
   DrawCaptureFrameEnd();
-  SetRemoteChannelForTests(nullptr);
-  const std::string file = testkit::ReadWholeFile(folder.path() / "userdata" / "draws.bin");
-  SetCurrentDirectoryW(old);
+  const std::string file = mesh.File();
   const size_t draw_words = 45 + 1 + 4 + 1024;
   EXPECT_EQ(file.size(), 4 * (draw_words + 3 + 16 + draw_words));
   uint32_t first = 0;

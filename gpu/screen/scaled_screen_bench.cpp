@@ -6,13 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include "gpu/renderer/renderer_state.h"
-#include "gpu/renderer/start_renderer.h"
 #include "gpu/renderer/video_device.h"
 #include "gpu/screen/scaled_screen.h"
 #include "gpu/targets/flush_commands.h"
-#include "runtime/binding/shader_archive.h"
-#include "tests/support/pm4_stream.h"
-#include "tests/support/shader_archive_writer.h"
+#include "tests/support/renderer_fixture.h"
 
 namespace {
 
@@ -29,14 +26,7 @@ std::unique_ptr<gfx::Texture> Texture(uint32_t width, uint32_t height) {
 
 bool Started() {
   static const bool started = [] {
-    pm4test::FreshGpuState();
-    static std::string archive = testkit::MakeShaderArchive({});
-    ShaderArchive views;
-    if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return false;
-    SetShaderArchive(views);
-    if (!CreateVideoDevice()) return false;
-    StartRenderer();
-    if (!RendererReady()) return false;
+    if (!testkit::StartTestRendererOnce()) return false;
     g_front = Texture(1280, 720);
     g_target = Texture(1920, 1080);
     return g_front && g_target;
