@@ -49,8 +49,10 @@ bool Started() {
     const float viewport[6] = {640, 640, -360, 360, 1, 0};
     for (uint32_t i = 0; i < 6; ++i) reg(0x210F + i, Bits(viewport[i]));
     static pm4test::PhysicalBlock memory = pm4test::AllocPhysical(4096);
-    pm4test::Put(memory, {Bits(-0.5f), Bits(-0.5f), 0, Bits(1), Bits(0.5f), Bits(-0.5f), 0, Bits(1), 0,
-                          Bits(0.5f), 0, Bits(1)});
+    // A triangle of a few pixels. The flushes between frames (paused) take
+    // the software rasterizer most of a second each, so few frames are run.
+    pm4test::Put(memory, {Bits(-0.01f), Bits(-0.01f), 0, Bits(1), Bits(0.01f), Bits(-0.01f), 0, Bits(1), 0,
+                          Bits(0.01f), 0, Bits(1)});
     reg(kRegFetchConstants, memory.physical | 3);
     reg(kRegFetchConstants + 1, 12u << 2 | 2);
     return GetEdramSurface(0, false, 720) != nullptr;
@@ -82,7 +84,7 @@ void BM_DrawDiagnosticsUnset(benchmark::State& state) {
   SetFramelogSettingsForTests(-1, 0);
   Draws(state);
 }
-BENCHMARK(BM_DrawDiagnosticsUnset)->Iterations(200);
+BENCHMARK(BM_DrawDiagnosticsUnset)->Iterations(20);
 
 void BM_DrawFramelogOnAnotherFrame(benchmark::State& state) {
   if (!Started()) return state.SkipWithError("no renderer");
@@ -90,6 +92,6 @@ void BM_DrawFramelogOnAnotherFrame(benchmark::State& state) {
   Draws(state);
   SetFramelogSettingsForTests(-1, 0);
 }
-BENCHMARK(BM_DrawFramelogOnAnotherFrame)->Iterations(200);
+BENCHMARK(BM_DrawFramelogOnAnotherFrame)->Iterations(20);
 
 }  // namespace
