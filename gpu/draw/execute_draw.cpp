@@ -4,10 +4,12 @@
 
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/draw/active_shaders.h"
+#include "gpu/draw/draw_diagnostics.h"
 #include "gpu/draw/draw_counters.h"
 #include "gpu/draw/game_draw.h"
 #include "gpu/draw/internal_draw.h"
 #include "gpu/draw/skip_draw.h"
+#include "gpu/diagnostics/framelog.h"
 #include "gpu/renderer/frame_slots.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/video_device.h"
@@ -26,6 +28,7 @@ void RunDraw(const DrawPacket& p) {
   const uint64_t start = __rdtsc();
   if (RendererReady() && p.index_count != 0) {
     const uint32_t mode = GpuRegisterFile::Read(RB_MODECONTROL) & 7;
+    if (FramelogActive()) LogDrawHeader(p, mode);
     if (mode == 6) {
       BeginFrameCommands();
       const uint64_t resolve_start = __rdtsc();

@@ -11,6 +11,7 @@
 #include "gpu/draw/build_vertex_input.h"
 #include "gpu/draw/draw_counters.h"
 #include "gpu/draw/draw_constants.h"
+#include "gpu/draw/draw_diagnostics.h"
 #include "gpu/draw/draw_rules.h"
 #include "gpu/draw/draw_vertex_buffers.h"
 #include "gpu/draw/get_sampler.h"
@@ -296,6 +297,38 @@ void RunGameDraw(const DrawPacket& p) {
     list.DrawIndexedInstanced(indices.count, 1, 0, 0, 0);
   } else {
     list.DrawInstanced(p.index_count, 1, 0, 0);
+  }
+  if (DrawDiagnosticsWanted()) {
+    DrawBufferFacts buffers[32];
+    for (uint32_t i = 0; i < view_count; ++i) buffers[i] = {views[i].offset, views[i].size, input->strides[i]};
+    DrawTextureFacts texture_facts[32];
+    for (uint32_t i = 0; i < texture_count; ++i)
+      texture_facts[i] = {textures[i].fetch, textures[i].heap, textures[i].slot, textures[i].sampler};
+    RecordedDrawFacts facts;
+    facts.vertex_key = shaders.vertex->key;
+    facts.pixel_key = shaders.pixel->key;
+    facts.primitive_type = p.primitive_type;
+    facts.index_count = p.index_count;
+    facts.draw_stamp = DrawStamp();
+    facts.upload = renderer.upload.mapped;
+    facts.upload_used = renderer.upload.used;
+    facts.constant_offsets[0] = constant_offsets[0];
+    facts.constant_offsets[1] = constant_offsets[1];
+    facts.constant_offsets[2] = shared.offset;
+    facts.constant_offsets[3] = alpha_block.offset;
+    facts.buffers = buffers;
+    facts.buffer_count = view_count;
+    facts.textures = texture_facts;
+    facts.texture_count = texture_count;
+    if (colour) {
+      facts.colour_width = colour->width;
+      facts.colour_height = colour->height;
+    }
+    if (depth) {
+      facts.depth_width = depth->width;
+      facts.depth_height = depth->height;
+    }
+    DiagnoseRecordedDraw(p, facts, *input);
   }
 
   const uint64_t number = GameDraws().recorded++;

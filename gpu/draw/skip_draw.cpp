@@ -1,6 +1,7 @@
 #include "gpu/draw/skip_draw.h"
 
 #include "gpu/draw/draw_counters.h"
+#include "gpu/diagnostics/framelog.h"
 #include "gpu/log_once.h"
 #include "runtime/log/log.h"
 
@@ -43,6 +44,7 @@ void SkipDraw(uint64_t reason) {
   ++RunCounters().skipped;
   static OnceSet said;
   if (said.Insert(reason)) Log("host render: draw skipped (%s)", text);
+  FramelogSkipped(text);
 }
 
 const std::map<uint64_t, SkipCount>& SkippedDraws() { return Counts(); }

@@ -55,26 +55,13 @@ void MakePass(PassState& p) {
   }
 }
 
-// The heap-0 slot of the surface's default view (its depth plane), written
-// again under a new slot when the surface's texture was made anew.
-uint32_t SurfaceSlot(EdramSurface& s) {
-  gfx::DescriptorSet* set = TextureSetOfHeap(0);
-  if (!set) return 0;
-  if (s.descriptor_slot != 0 && set->WrittenAt(s.descriptor_slot) == s.texture->native()) return s.descriptor_slot;
-  if (s.descriptor_slot != 0) FreeDescriptorSlot(0, s.descriptor_slot);
-  s.descriptor_slot = AllocDescriptorSlot(0);
-  if (s.descriptor_slot == 0) return 0;
-  set->SetTexture(s.descriptor_slot, s.texture.get(), kShaderResource);
-  return s.descriptor_slot;
-}
-
 bool RecordPass(gfx::CommandList& list, EdramSurface& source, gfx::Texture& target,
                 std::unique_ptr<gfx::Framebuffer>& fb, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t width,
                 int32_t height) {
   PassState& p = Pass();
   RendererState& r = Renderer();
   gfx::Device* device = GetRenderDevice();
-  const uint32_t slot = SurfaceSlot(source);
+  const uint32_t slot = SurfaceDescriptorSlot(source);
   if (slot == 0 || !device) return false;
   UploadAllocation block = AllocUpload(r.upload, sizeof(dxbc::DepthResolveBlock), 256);
   if (!block.address) return false;

@@ -181,3 +181,16 @@ StripDecision MergeStrip(uint64_t identity) {
 }
 
 void StopStripMerging(const char* reason) { Edram().strips.StopStripMerging(reason, Renderer().frame_number); }
+
+uint32_t SurfaceDescriptorSlot(EdramSurface& s) {
+  constexpr D3D12_RESOURCE_STATES kShaderResource = static_cast<D3D12_RESOURCE_STATES>(
+      int{D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE} | int{D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE});
+  gfx::DescriptorSet* set = TextureSetOfHeap(0);
+  if (!set || !s.texture) return 0;
+  if (s.descriptor_slot != 0 && set->WrittenAt(s.descriptor_slot) == s.texture->native()) return s.descriptor_slot;
+  if (s.descriptor_slot != 0) FreeDescriptorSlot(0, s.descriptor_slot);
+  s.descriptor_slot = AllocDescriptorSlot(0);
+  if (s.descriptor_slot == 0) return 0;
+  set->SetTexture(s.descriptor_slot, s.texture.get(), kShaderResource);
+  return s.descriptor_slot;
+}

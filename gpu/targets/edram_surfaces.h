@@ -51,6 +51,10 @@ void ResetEdramForTests();
 // The surface of a colour-info or depth-info register value with at least
 // `rows` pixel rows; null when the surface pitch is 0 or the texture can't be made.
 EdramSurface* GetEdramSurface(uint32_t info, bool depth, uint32_t rows);
+// The heap-0 slot of the surface's default view (for a depth surface its
+// depth plane), written again under a new slot when the surface's texture
+// was made anew; 0 when the heap is full.
+uint32_t SurfaceDescriptorSlot(EdramSurface& surface);
 // The surface of a merged scene (scene height rows), bound with its first-bind clear.
 EdramSurface* BindEdramSurface(uint32_t info, bool depth);
 // Either may be null.

@@ -16,6 +16,7 @@
 #include "gpu/targets/depth_resolve_pass.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/flush_commands.h"
+#include "gpu/targets/reinterpret_pass.h"
 #include "gpu/targets/resolve_dump.h"
 #include "gpu/targets/resolve_snapshot.h"
 #include "runtime/log/log.h"
@@ -25,6 +26,7 @@ namespace {
 ResolveState* g_state = nullptr;
 bool (*g_removed_check)(const char*) = nullptr;
 bool (*g_alias_update)(ResolveTarget&, int32_t, int32_t, int32_t, int32_t) = nullptr;
+bool (*g_framelog_check)() = nullptr;
 constexpr uint32_t kColourInfoRegisters[4] = {RB_COLOR_INFO, RB_COLOR1_INFO, RB_COLOR2_INFO, RB_COLOR3_INFO};
 constexpr D3D12_RESOURCE_STATES kShaderResource = static_cast<D3D12_RESOURCE_STATES>(
     int{D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE} | int{D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE});
@@ -259,6 +261,8 @@ void ResetResolvesForTests() {
 }
 
 void SetDeviceRemovedCheck(bool (*check)(const char* where)) { g_removed_check = check; }
+bool DeviceRemoved(const char* where) { return g_removed_check && g_removed_check(where); }
+void SetFramelogCheck(bool (*active)()) { g_framelog_check = active; }
 
 void SetAliasUpdate(bool (*update)(ResolveTarget&, int32_t, int32_t, int32_t, int32_t)) { g_alias_update = update; }
 
@@ -299,8 +303,8 @@ void ResolveEdram() {
   }
 
   // 4. A 2_10_10_10 surface drawn through a newer 2_10_10_10_FLOAT surface at
-  // its place takes that surface's draw stamp. (The re-encoding of the float
-  // surface's texels comes with the shader translations.)
+  // its place: the float texels are re-encoded into it, and it takes that
+  // surface's draw stamp (also when the pass could not run).
   if (command != 3 && colour_source && colour_source->edram_format == 2) {
     EdramSurface* newer = nullptr;
     for (auto& entry : e.surfaces) {
@@ -311,6 +315,7 @@ void ResolveEdram() {
         newer = &f;
     }
     if (newer) {
+      RunReinterpretPass(*newer, *colour_source);
       colour_source->draw_stamp = newer->draw_stamp;
     } else if (s.missing_float_logs < 4) {
       ++s.missing_float_logs;
@@ -415,7 +420,9 @@ void ResolveEdram() {
 
   // 6. Dumps of copies of the wanted size.
   const uint32_t dump_size = DumpResolveSize();
-  if (dump_size != 0 && command != 3 && source && (dest_pitch & ~0xC000C000u) == dump_size) QueueDump(s, dest_base);
+  const bool logged = g_framelog_check && g_framelog_check();
+  if (command != 3 && source && (logged || (dump_size != 0 && (dest_pitch & ~0xC000C000u) == dump_size)))
+    QueueDump(s, dest_base);
 
   // 7. Every resolve counts, clear-only ones included.
   ++s.resolves_this_frame;

@@ -105,3 +105,8 @@ void SetAliasUpdate(bool (*update)(ResolveTarget& target, int32_t x, int32_t y, 
 // Whether the device is gone ("a write-back" is passed as the place); set by
 // the video start. Unset: never removed.
 void SetDeviceRemovedCheck(bool (*check)(const char* where));
+// Asks that check (false when none is set).
+bool DeviceRemoved(const char* where);
+// Whether the frame log is on for the current draw (its resolves are then
+// dumped too); set by the frame log. Unset: off.
+void SetFramelogCheck(bool (*active)());

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gpu/d3d_hooks/d3d_hooks.h"
+#include "gpu/renderer/d3d12_debug.h"
 #include "gpu/renderer/start_renderer.h"
 #include "gpu/renderer/video_device.h"
 #include "gpu/shader_cache/shader_hooks.h"
@@ -27,6 +28,7 @@ std::atomic<bool> g_video_ready{false};
 std::once_flag g_video_once;
 bool (*g_start_for_tests)() = nullptr;
 VideoStep g_failing_step = VideoStep::None;
+HRESULT g_simulated_removal = S_OK;
 
 void CreateDeviceHook(PPCContext& ctx, uint8_t* base, PPCFunc* own_body) {
   const uint32_t device_slot = static_cast<uint32_t>(ctx.r8);
@@ -86,14 +88,21 @@ uint32_t MeasureScreenRate(HWND window) {
 bool CheckDeviceRemoved(const char* where) {
   gfx::Device* device = GetRenderDevice();
   if (!device || !device->native()) return false;
-  const HRESULT reason = device->native()->GetDeviceRemovedReason();
+  const HRESULT reason =
+      g_simulated_removal < 0 ? g_simulated_removal : device->native()->GetDeviceRemovedReason();
   if (reason >= 0) return false;
   VideoObjects& v = Video();
   if (v.removal_reported) return true;
   v.removal_reported = true;
   Log("host video: the D3D12 device was removed (reason %08X), seen after %s", static_cast<uint32_t>(reason), where);
+  ReportDred(device->native());
   FlushLog();
   return true;
+}
+
+void SimulateDeviceRemovalForTests(HRESULT reason) {
+  g_simulated_removal = reason;
+  Video().removal_reported = false;
 }
 
 bool StartVideo() {
@@ -103,7 +112,9 @@ bool StartVideo() {
     Log("host video: could not create the window");
     return false;
   }
+  EnableD3d12DebugAids();
   if (!CreateVideoDevice()) return false;
+  RouteD3d12Messages(GetRenderDevice()->native());
   v.swap_chain = g_failing_step == VideoStep::SwapChain
                      ? nullptr
                      : GetCommandQueue()->CreateSwapChain(v.window, 3, DXGI_FORMAT_R8G8B8A8_UNORM, 2);

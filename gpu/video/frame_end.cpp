@@ -11,6 +11,9 @@
 #include "gpu/renderer/video_device.h"
 #include "gpu/draw/execute_draw.h"
 #include "gpu/draw/skip_draw.h"
+#include "gpu/diagnostics/draw_capture.h"
+#include "gpu/diagnostics/framelog.h"
+#include "gpu/diagnostics/r32_dump.h"
 #include "gpu/targets/edram_surfaces.h"
 #include "gpu/targets/resolve_snapshot.h"
 #include "gpu/targets/resolve_targets.h"
@@ -100,6 +103,8 @@ void EndFrame(uint32_t front_buffer) {
   const uint64_t start = __rdtsc();
   BeginFrameCommands();
   r.frame_number += 1;
+  FramelogFrameEnd();
+  DrawCaptureFrameEnd();
   ReadFrameCaptureSettings();
   AddDrawCycles(g_stats);
   const TextureTicks texture_ticks = TakeTextureTicks();
@@ -113,6 +118,7 @@ void EndFrame(uint32_t front_buffer) {
   // Laid over it before the capture, so a captured frame shows it too.
   ShowResolveSnapshot(*r.slots[r.current_slot].list, front, width, height);
   const bool captured = CaptureFrame(*r.slots[r.current_slot].list, front, width, height, r.frame_number);
+  CaptureR32(*r.slots[r.current_slot].list, captured);
   RendererPhase.exchange("present");
   // Any merge ends with the frame; one whose second strip never came is stopped.
   Edram().strips.EndFrame(r.frame_number);
@@ -129,6 +135,7 @@ void EndFrame(uint32_t front_buffer) {
   EvictTextures(r.frame_number);
   g_stats.present_wait += __rdtsc() - present_start;
   Report(NowNs(), __rdtsc());
+  if (captured) LogR32RowAverages();
   ClearFrameCommandsBegun();
   if (dumps) WriteResolveDumps(r.frame_number);
   if (captured) SaveCapturedFrame(r.frame_number);

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "gpu/renderer/video_device.h"
+#include "gpu/screen/scaled_screen.h"
 #include "gpu/video/game_video.h"
 #include "gpu/video/guest_heap_report.h"
 #include "gpu/video/video_objects.h"
@@ -100,9 +101,13 @@ void PresentFrame(gfx::CommandList& list, gfx::Texture* front, uint32_t width, u
   if (can_show && chain->AcquireTexture(v.acquire_semaphore.get(), &index)) {
     CreatePresentSemaphores();
     gfx::Texture* target = chain->GetTexture(index);
-    // Until the scaled screen pass exists every frame is copied as it is,
-    // also at other sizes and with the quit prompt open.
-    CopyFront(list, *front, width, height, *target, *chain);
+    // Equal sizes are copied; other sizes, and any frame with the quit
+    // prompt open, are drawn scaled unless the scaled screen is unavailable.
+    const bool same_size = chain->GetWidth() == width && chain->GetHeight() == height;
+    if ((same_size && !QuitPromptIsOpen()) ||
+        !DrawScaledScreen(list, front, width, height, *target, chain->GetWidth(), chain->GetHeight(),
+                          DXGI_FORMAT_R8G8B8A8_UNORM, g_generation))
+      CopyFront(list, *front, width, height, *target, *chain);
     list.Barriers(gfx::Stage::Graphics, {}, {{target, D3D12_RESOURCE_STATE_PRESENT}});
     list.EndCommandList();
     gfx::Semaphore* presented = index < v.present_semaphores.size() ? v.present_semaphores[index].get() : nullptr;

@@ -3,7 +3,7 @@
 add_executable(gpu_video_harness ${CMAKE_CURRENT_SOURCE_DIR}/harness/video_harness.cpp)
 target_link_libraries(gpu_video_harness PRIVATE gv_game_vosk12 gv_host gv_testkit)
 set_target_properties(gpu_video_harness PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-foreach(_mode picture resize blank stall close)
+foreach(_mode picture resize prompt blank stall close)
   add_test(NAME gpu_video_harness_${_mode}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/harness/picture_test.sh ${CMAKE_SOURCE_DIR}/tools/winrun
                    $<TARGET_FILE:gpu_video_harness> ${CMAKE_BINARY_DIR}/tests/gpu_video_harness_${_mode}.log

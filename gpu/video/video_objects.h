@@ -39,6 +39,9 @@ void CreatePresentSemaphores();
 uint32_t MeasureScreenRate(HWND window);
 // Reports a removed device once ("seen after %s"); answers whether it is removed.
 bool CheckDeviceRemoved(const char* where);
+// Tests: the device answers as removed with this reason (a failure code)
+// and the report may be written again; S_OK returns to the device's answer.
+void SimulateDeviceRemovalForTests(HRESULT reason);
 
 // The device start of the first CreateDevice (window, device, swap chain,
 // settings, watchdog, renderer); answers whether all of it succeeded.

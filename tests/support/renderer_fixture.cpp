@@ -13,6 +13,35 @@
 
 namespace testkit {
 
+bool StartTestRendererOnce() {
+  static const bool started = [] {
+    pm4test::FreshGpuState();
+    static const std::string archive = testkit::MakeShaderArchive({});
+    ShaderArchive views;
+    if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return false;
+    SetShaderArchive(views);
+    if (!CreateVideoDevice()) return false;
+    StartRenderer();
+    return RendererReady();
+  }();
+  return started;
+}
+
+std::shared_ptr<ShaderDesc> AddTranslatedShader(std::vector<std::unique_ptr<ShaderCacheEntry>>& entries,
+                                                const std::string& code, uint64_t key) {
+  std::vector<uint8_t>& blob = Renderer().dxil;
+  entries.push_back(std::make_unique<ShaderCacheEntry>());
+  ShaderCacheEntry& e = *entries.back();
+  e.key = key;
+  e.offset = static_cast<uint32_t>(blob.size());
+  e.size = static_cast<uint32_t>(code.size());
+  blob.insert(blob.end(), code.begin(), code.end());
+  auto d = std::make_shared<ShaderDesc>();
+  d->key = key;
+  d->cache_entry = &e;
+  return d;
+}
+
 void RendererFixture::SetUp() {
   ASSERT_TRUE(CreateVideoDevice());
   ResetRendererForTests();

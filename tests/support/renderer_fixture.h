@@ -8,9 +8,20 @@
 #include <vector>
 
 #include "gpu/command/gpu_register_file.h"
+#include "gpu/shader_cache/shader_desc.h"
+#include "runtime/binding/shader_archive.h"
 #include "tests/support/gpu_readback.h"
 
 namespace testkit {
+
+// Benchmarks: a fresh register file, an empty shader archive, the video
+// device and the renderer, made once for the program; false when they can't be.
+bool StartTestRendererOnce();
+
+// A shader description whose translation is `code`, appended to the
+// renderer's DXIL blob under `key`; its cache entry is kept in `entries`.
+std::shared_ptr<ShaderDesc> AddTranslatedShader(std::vector<std::unique_ptr<ShaderCacheEntry>>& entries,
+                                                const std::string& code, uint64_t key);
 
 class RendererFixture : public ::testing::Test {
  protected:

@@ -9,6 +9,8 @@
 
 #include "gpu/dxbc/depth_resolve_shaders.h"
 #include "gpu/dxbc/dxbc_container.h"
+#include "gpu/dxbc/reinterpret_shaders.h"
+#include "gpu/dxbc/screen_shaders.h"
 #include "tests/support/standin_shaders.h"
 
 namespace {
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
   std::vector<Named> shaders = {
       {"full_screen_triangle_vs", dxbc::FullScreenTriangleVertexShader()},
       {"depth_resolve_ps", dxbc::DepthResolvePixelShader()},
+      {"screen_vs", dxbc::ScreenVertexShader()},
+      {"screen_ps", dxbc::ScreenPixelShader()},
+      {"reinterpret_ps", dxbc::ReinterpretPixelShader()},
       {"standin_vs", bytes(testkit::StandinVertexShader())},
       {"standin_colour_ps", bytes(testkit::StandinColourPixelShader())},
       {"standin_textured_ps_0", bytes(testkit::StandinTexturedPixelShader(0))},

@@ -6,7 +6,9 @@
 #            300x200 rectangle in the 1280x720 background), the title shows
 #            the frame rate, the start and statistics lines, exit code 0;
 #   resize   the client area becomes 1000x600: the swap chain follows and
-#            the picture is the top-left 1000x600 of the frame;
+#            the frame is drawn scaled to 1000x563 at (0, 18) between black bars;
+#   prompt   the quit prompt opens: its overlay covers the middle of the
+#            unscaled picture;
 #   blank    frames without a front texture still count;
 #   stall    4.5 s without frames: one report, its second line 2 s later and
 #            the threads' stacks;
@@ -31,16 +33,34 @@ done
 grep -q "host render: ready (0 translated shaders, 0 KB of DXIL)" "$log" || fail "no ready line"
 
 window_id() { xwininfo -root -tree -display "$DISPLAY" | grep '"VOSK Zevezira 12 (recomp)' | awk '{print $1}' | head -1; }
-# "count background rectangle others" of the window's picture.
+# "count background rectangle black others" of the window's picture.
 colour_counts() {
   xwd -id "$1" -silent -display "$DISPLAY" | convert xwd:- -format %c histogram:info:- |
-    awk '/#2060C0/ {b = $1} /#F08010/ {r = $1} !/#2060C0|#F08010/ {o += $1} END {print b + 0, r + 0, o + 0}'
+    awk '/#2060C0/ {b = $1} /#F08010/ {r = $1} /#000000/ {k = $1} !/#2060C0|#F08010|#000000/ {o += $1}
+         END {print b + 0, r + 0, k + 0, o + 0}'
 }
 
 # Another test's window can lie over this one for a moment: the picture is
 # taken again, a few times, until it holds what was presented.
 picture_ok() {
-  read -r background rectangle others < <(colour_counts "$1")
+  read -r background rectangle black others < <(colour_counts "$1")
+  others=$((others + black))
+  case "$mode" in
+    resize)
+      # 0.78125 of the 300x200 rectangle, its edges blended with the background.
+      [ "$rectangle" -ge 33000 ] && [ "$rectangle" -le 37500 ] || { why="rectangle pixels $rectangle"; return 1; }
+      [ "$black" = 37000 ] || { why="black pixels $black (bars of 18 and 19 rows)"; return 1; }
+      [ "$background" -ge 520000 ] || { why="background pixels $background"; return 1; }
+      return 0
+      ;;
+    prompt)
+      # The 640x200 overlay at (320, 260) over the picture, the rectangle's
+      # corner under it.
+      [ "$rectangle" = $((60000 - 80 * 40)) ] || { why="rectangle pixels $rectangle"; return 1; }
+      [ "$others" -ge 120000 ] || { why="only $others pixels of the overlay's colours"; return 1; }
+      return 0
+      ;;
+  esac
   [ "$rectangle" = 60000 ] || { why="rectangle pixels $rectangle"; return 1; }
   case "$mode" in
     picture)
@@ -49,9 +69,6 @@ picture_ok() {
       [ "$background" -le 861600 ] && [ "$background" -ge $((1270 * 720 - 60000)) ] ||
         { why="background pixels $background"; return 1; }
       [ "$others" -lt 80000 ] || { why="$others pixels of other colours"; return 1; }
-      ;;
-    resize)
-      [ "$background" = 540000 ] || { why="background pixels $background"; return 1; }
       ;;
   esac
 }
@@ -82,6 +99,14 @@ case "$mode" in
     grep -q "host video: swap chain 1000x600" "$log" || fail "no resize line"
     sleep 1.5
     check_picture
+    grep -q "host render: scaled screen ready" "$log" || fail "no scaled screen line"
+    ;;
+  prompt)
+    for _ in $(seq 20); do grep -q "video harness: prompt open" "$log" && break; sleep 0.5; done
+    grep -q "video harness: prompt open" "$log" || fail "the prompt did not open"
+    sleep 1
+    check_picture
+    grep -q "host render: scaled screen ready" "$log" || fail "no scaled screen line"
     ;;
 esac
 
@@ -99,7 +124,7 @@ grep -qE "host video: .+, swap chain 1280x720" "$log" || fail "no swap chain lin
 grep -q "host video: vsync off, screen 0 Hz" "$log" || fail "no vsync line"
 grep -qE "host video: [1-9][0-9]* frames presented in the last second" "$log" || fail "no 5-s line"
 case "$mode" in
-  picture | blank)
+  picture | blank | prompt)
     [ "$(grep -c 'host render: [0-9]* fps, ' "$log")" -ge 4 ] || fail "fewer than 4 statistics lines"
     grep -q "host video: no frame for" "$log" && fail "a stall was reported"
     ;;

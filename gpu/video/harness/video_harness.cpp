@@ -5,7 +5,8 @@
 //   video_harness SECONDS [MODE]
 // MODE plain (default); stall: no frame ends from second 1.5 for 4.5 s;
 // close: WM_CLOSE to the window at second 2; resize: the client area becomes
-// 1000x600 at second 1; blank: frames without a front texture.
+// 1000x600 at second 1; blank: frames without a front texture; prompt: BACK
+// held from second 1 on the main menu until the quit prompt opens.
 #include <windows.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "runtime/log/log.h"
 #include "runtime/log/process_exit.h"
 #include "runtime/startup_steps.h"
+#include "services/xam/input/quit_prompt.h"
 #include "tests/support/shader_archive_writer.h"
 
 namespace {
@@ -100,6 +102,16 @@ int main(int argc, char** argv) {
     } else if (mode == "close" && at >= 2.0) {
       PostMessageW(Video().window, WM_CLOSE, 0, 0);
       acted = true;
+    } else if (mode == "prompt" && at >= 1.0) {
+      // The main menu is drawn every frame while BACK is held.
+      QuitPromptMainMenuSeen();
+      XINPUT_GAMEPAD pad{};
+      pad.buttons = pad_button::kBack;
+      QuitPromptFilter(pad);
+      if (QuitPromptIsOpen()) {
+        Log("video harness: prompt open");
+        acted = true;
+      }
     } else if (mode == "resize" && at >= 1.0) {
       SetClientSize(Video().window, 1000, 600);
       acted = true;

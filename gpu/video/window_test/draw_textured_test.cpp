@@ -4,6 +4,7 @@
 // saved frames.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gpu/video/window_test/scenario_run.h"
@@ -52,6 +53,30 @@ TEST_P(DrawTextured, TexturesInTheSavedFrames) {
   ASSERT_EQ(frame3.size(), 54u + 1280 * 720 * 4) << log;
   EXPECT_EQ(FrameRgb(frame3, 768 + 100, 100), 0x00FFFFu) << "the CPU's cyan";
   EXPECT_EQ(FrameRgb(frame3, 16, 16), 0xFF0000u);
+}
+
+// With the frame log on for frame 2, the textures that frame binds are
+// dumped beside the frames: the 8_8_8_8 and DXT1 ones (5-6-5 has no dump).
+TEST(DrawTexturedFramelog, TheLoggedFramesTexturesAreDumped) {
+  testkit::TempFolder work;
+  testkit::WriteDemoGame("vosk12", work.path());
+  testkit::WriteWholeFile(work.path() / "code" / "shaders.bin", testkit::MakeStandinShaderArchive());
+  const testkit::ProgramResult r =
+      testkit::RunScenario("vosk12", work, {{L"GV_STANDIN_SCENARIO", L"draw_textured"}, {L"VOSK_FRAMELOG", L"2"}});
+  ASSERT_TRUE(r.started);
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  size_t colour = 0, dxt1 = 0, other_frames = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(work.path() / "userdata")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("tex_", 0) != 0) continue;
+    if (name.rfind("tex_2_", 0) != 0) ++other_frames;
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, "_f6.bmp") == 0) ++colour;
+    if (name.size() > 8 && name.compare(name.size() - 8, 8, "_f18.bmp") == 0) ++dxt1;
+  }
+  EXPECT_GE(colour, 1u) << r.output;
+  EXPECT_EQ(dxt1, 1u) << r.output;
+  EXPECT_EQ(other_frames, 0u) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, DrawTextured, ::testing::Values("vosk12", "dravik12"));

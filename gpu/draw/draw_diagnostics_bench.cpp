@@ -1,0 +1,97 @@
+// A recorded game draw (the stand-in shaders, three vertices, the frame's
+// uploads and recording; frames of 500 draws) through RunDraw
+// with the diagnostics unset, against the same draws with the frame log set
+// to a frame that never comes, in the same run (target: within 1.03x).
+#include <benchmark/benchmark.h>
+
+#include <bit>
+
+#include "gpu/command/gpu_register_file.h"
+#include "gpu/diagnostics/framelog.h"
+#include "gpu/draw/active_shaders.h"
+#include "gpu/draw/execute_draw.h"
+#include "gpu/draw/game_draw.h"
+#include "gpu/edram/edram_registers.h"
+#include "gpu/renderer/renderer_state.h"
+#include "gpu/targets/edram_surfaces.h"
+#include "gpu/targets/flush_commands.h"
+#include "tests/support/pm4_stream.h"
+#include "tests/support/renderer_fixture.h"
+#include "tests/support/standin_shaders.h"
+
+namespace {
+
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+std::vector<std::unique_ptr<ShaderCacheEntry>> g_entries;
+
+bool Started() {
+  static const bool started = [] {
+    if (!testkit::StartTestRendererOnce()) return false;
+    auto vertex = testkit::AddTranslatedShader(g_entries, testkit::StandinVertexShader(), 0x1000);
+    auto pixel = testkit::AddTranslatedShader(g_entries, testkit::StandinColourPixelShader(), 0x2000);
+    vertex->microcode = {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4};
+    vertex->vertex_fetches = {{0, 0, 1}};
+    pixel->pixel = true;
+    ActiveShaderState& a = ActiveShaders();
+    a.vertex = vertex;
+    a.pixel = pixel;
+    a.vertex_microcode = vertex->microcode;
+    auto reg = [](uint32_t i, uint32_t v) { GpuRegisterFile::Store(i, v); };
+    reg(RB_SURFACE_INFO, 1280);
+    reg(RB_COLOR_INFO, 0);
+    reg(RB_DEPTH_INFO, 0);
+    reg(PA_SC_WINDOW_SCISSOR_TL, 0);
+    reg(PA_SC_WINDOW_SCISSOR_BR, 1280 | 720 << 16);
+    reg(0x2208, 4);
+    reg(0x2104, 0xF);
+    reg(0x2201, 0x00010001);
+    reg(0x2206, 0x3F);
+    const float viewport[6] = {640, 640, -360, 360, 1, 0};
+    for (uint32_t i = 0; i < 6; ++i) reg(0x210F + i, Bits(viewport[i]));
+    static pm4test::PhysicalBlock memory = pm4test::AllocPhysical(4096);
+    // A triangle of a few pixels. The flushes between frames (paused) take
+    // the software rasterizer most of a second each, so few frames are run.
+    pm4test::Put(memory, {Bits(-0.01f), Bits(-0.01f), 0, Bits(1), Bits(0.01f), Bits(-0.01f), 0, Bits(1), 0,
+                          Bits(0.01f), 0, Bits(1)});
+    reg(kRegFetchConstants, memory.physical | 3);
+    reg(kRegFetchConstants + 1, 12u << 2 | 2);
+    return GetEdramSurface(0, false, 720) != nullptr;
+  }();
+  return started;
+}
+
+// One iteration is a frame of 500 draws; between frames the list is
+// submitted and waited for, and the upload buffer starts afresh.
+void Draws(benchmark::State& state) {
+  DrawPacket p;
+  p.primitive_type = 4;
+  p.index_count = 3;
+  p.source_select = 2;
+  for (auto _ : state) {
+    for (int i = 0; i < 500; ++i) RunDraw(p);
+    state.PauseTiming();
+    FlushCommands();
+    Renderer().upload.Reset();
+    Renderer().frame_number += 1;
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+  if (GameDraws().recorded == 0) state.SkipWithError("nothing was recorded");
+}
+
+void BM_DrawDiagnosticsUnset(benchmark::State& state) {
+  if (!Started()) return state.SkipWithError("no renderer");
+  SetFramelogSettingsForTests(-1, 0);
+  Draws(state);
+}
+BENCHMARK(BM_DrawDiagnosticsUnset)->Iterations(20);
+
+void BM_DrawFramelogOnAnotherFrame(benchmark::State& state) {
+  if (!Started()) return state.SkipWithError("no renderer");
+  SetFramelogSettingsForTests(1000000, 0);
+  Draws(state);
+  SetFramelogSettingsForTests(-1, 0);
+}
+BENCHMARK(BM_DrawFramelogOnAnotherFrame)->Iterations(20);
+
+}  // namespace
