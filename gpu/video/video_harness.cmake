@@ -11,3 +11,10 @@ foreach(_mode picture resize prompt blank stall close)
   set_tests_properties(gpu_video_harness_${_mode} PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
                        RESOURCE_LOCK xvfb_screen TIMEOUT 240)
 endforeach()
+
+# The edram_resolve scenario's window shows what its saved frame shows.
+add_test(NAME gpu_video_resolve_screenshot
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/harness/resolve_screenshot_test.sh ${CMAKE_SOURCE_DIR}/tools/winrun
+                 ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/tests/gpu_video_resolve_screenshot)
+set_tests_properties(gpu_video_resolve_screenshot PROPERTIES ENVIRONMENT "GV_BUILD=${CMAKE_BINARY_DIR}"
+                     RESOURCE_LOCK xvfb_screen TIMEOUT 240)

@@ -5,7 +5,7 @@
 // 2) and the whole surface into the front buffer, then VdSwap naming it.
 // After frame 2 it waits for the GPU and compares the block with the tiled,
 // swapped orange words: 0 when all match, else 0xBAD00000 + the first wrong
-// texel.
+// texel. GV_STANDIN_LINGER_MS keeps the last frame shown before it returns.
 #include <windows.h>
 
 #include <cstring>
@@ -86,5 +86,7 @@ STANDIN_SCENARIO(edram_resolve) {
     Sleep(16);
   }
   for (int i = 0; i < 1000 && LoadBE32(base + kReadPointer) != ring.write(); ++i) Sleep(10);
+  // The last frame stays in the window this long (a screenshot test looks at it).
+  Sleep(static_cast<DWORD>(EnvNumber("GV_STANDIN_LINGER_MS", 0)));
   ctx.r3 = 0;
 }
