@@ -32,6 +32,7 @@
 #include "gpu/targets/flush_commands.h"
 #include "runtime/binding/shader_archive.h"
 #include "tests/support/direct_commands.h"
+#include "tests/support/renderer_fixture.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/shader_archive_writer.h"
 #include "tests/support/standin_shaders.h"
@@ -57,17 +58,7 @@ struct Scene {
 };
 
 std::shared_ptr<ShaderDesc> AddShader(Scene& s, const std::string& code, uint64_t key) {
-  std::vector<uint8_t>& blob = Renderer().dxil;
-  s.entries.push_back(std::make_unique<ShaderCacheEntry>());
-  ShaderCacheEntry& e = *s.entries.back();
-  e.key = key;
-  e.offset = static_cast<uint32_t>(blob.size());
-  e.size = static_cast<uint32_t>(code.size());
-  blob.insert(blob.end(), code.begin(), code.end());
-  auto d = std::make_shared<ShaderDesc>();
-  d->key = key;
-  d->cache_entry = &e;
-  return d;
+  return testkit::AddTranslatedShader(s.entries, code, key);
 }
 
 DrawPacket Packet(const Scene& s, uint32_t draw) {

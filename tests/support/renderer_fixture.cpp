@@ -8,24 +8,13 @@
 #include "gpu/targets/resolve_targets.h"
 #include "gpu/textures/texture_cache.h"
 #include "runtime/binding/shader_archive.h"
+#include "tests/support/bench_renderer.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/shader_archive_writer.h"
 
 namespace testkit {
 
-bool StartTestRendererOnce() {
-  static const bool started = [] {
-    pm4test::FreshGpuState();
-    static const std::string archive = testkit::MakeShaderArchive({});
-    ShaderArchive views;
-    if (!CheckShaderArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), &views)) return false;
-    SetShaderArchive(views);
-    if (!CreateVideoDevice()) return false;
-    StartRenderer();
-    return RendererReady();
-  }();
-  return started;
-}
+bool StartTestRendererOnce() { return StartBenchRenderer(); }
 
 std::shared_ptr<ShaderDesc> AddTranslatedShader(std::vector<std::unique_ptr<ShaderCacheEntry>>& entries,
                                                 const std::string& code, uint64_t key) {
