@@ -32,7 +32,7 @@ for _ in $(seq 60); do
 done
 grep -q "host render: ready (0 translated shaders, 0 KB of DXIL)" "$log" || fail "no ready line"
 
-window_id() { xwininfo -root -tree -display "$DISPLAY" | grep '"VOSK Zevezira 12 (recomp)' | awk '{print $1}' | head -1; }
+. "$(dirname "${BASH_SOURCE[0]}")/game_window.sh"
 # "count background rectangle black others" of the window's picture.
 colour_counts() {
   xwd -id "$1" -silent -display "$DISPLAY" | convert xwd:- -format %c histogram:info:- |

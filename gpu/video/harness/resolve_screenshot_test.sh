@@ -23,7 +23,7 @@ for _ in $(seq 120); do
 done
 grep -q "host render: frame 2 saved to userdata/frame_2.bmp" "$log" || fail "frame 2 wasn't saved"
 
-window_id() { xwininfo -root -tree -display "$DISPLAY" | grep '"VOSK Zevezira 12 (recomp)' | awk '{print $1}' | head -1; }
+. "$(dirname "${BASH_SOURCE[0]}")/game_window.sh"
 # "orange blue" pixel counts of the left 1270 columns of a picture (Wine's
 # frame makes the window wider than the 1280x800 screen: the columns past the
 # screen's edge are not in the window's picture).
