@@ -11,6 +11,7 @@
 #include "gpu/renderer/video_device.h"
 #include "gpu/draw/execute_draw.h"
 #include "gpu/draw/skip_draw.h"
+#include "gpu/pipelines/get_pipeline.h"
 #include "gpu/diagnostics/draw_capture.h"
 #include "gpu/diagnostics/framelog.h"
 #include "gpu/diagnostics/r32_dump.h"
@@ -148,7 +149,7 @@ void EndFrame(uint32_t front_buffer) {
         "%zu textures, %zu surfaces, %zu resolved; video memory %u of %u MB",
         static_cast<uint32_t>(c.frames_ended), static_cast<unsigned long long>(c.draws),
         static_cast<unsigned long long>(c.internal_draws), static_cast<unsigned long long>(c.resolves),
-        static_cast<unsigned long long>(c.skipped), size_t{0}, CachedTextureCount(), Edram().surfaces.size(),
+        static_cast<unsigned long long>(c.skipped), PipelineCache().pipelines.size(), CachedTextureCount(), Edram().surfaces.size(),
         Resolves().by_address.size(), used, budget);
     if (c.frames_ended % 3000 == 0) LogSkippedDraws();
   }

@@ -71,6 +71,23 @@ TEST_P(DrawTriangle, StatisticsLineCountsTheDrawPackets) {
   EXPECT_GE(lines, 1u) << log;
 }
 
+// Every 600 frames the run's summary line counts what the renderer holds: the
+// scenario's one pipeline among them.
+TEST(DrawTriangleRun, SummaryLineCountsThePipelines) {
+  testkit::TempFolder work;
+  testkit::WriteDemoGame("vosk12", work.path());
+  testkit::WriteWholeFile(work.path() / "code" / "shaders.bin", testkit::MakeStandinShaderArchive());
+  const testkit::ProgramResult r = testkit::RunScenario(
+      "vosk12", work, {{L"GV_STANDIN_SCENARIO", L"draw_triangle"}, {L"GV_STANDIN_FRAMES", L"605"}});
+  ASSERT_TRUE(r.started);
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.exit_code, 0u) << r.output;
+  const size_t at = r.output.find("host render: 600 frames, ");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+  EXPECT_NE(line.find(" 1 pipelines, "), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Games, DrawTriangle, ::testing::Values("vosk12", "dravik12"));
 
 }  // namespace
