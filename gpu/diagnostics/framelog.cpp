@@ -36,6 +36,12 @@ FramelogState& State() {
   return *state;
 }
 
+// The per-draw check's copy of the settings, after they or the countdown change.
+void UpdateGate(const FramelogState& s) {
+  g_framelog_gate.frame = s.frame >= 0 ? static_cast<uint64_t>(s.frame) : UINT64_MAX;
+  g_framelog_gate.other = !s.read || s.countdown != 0 || s.height != 0;
+}
+
 FramelogState& Settings() {
   FramelogState& s = State();
   if (!s.read) {
@@ -44,6 +50,7 @@ FramelogState& Settings() {
     const char* height = std::getenv("VOSK_LOGHEIGHT");
     s.frame = frame ? std::atoi(frame) : -1;
     s.height = height ? std::atoi(height) : 0;
+    UpdateGate(s);
   }
   return s;
 }
@@ -62,7 +69,9 @@ void LogConstants(const char* stage, uint32_t base, uint64_t key) {
 
 }  // namespace
 
-bool FramelogActive() {
+FramelogGate g_framelog_gate;
+
+bool FramelogActiveOtherwise() {
   FramelogState& s = Settings();
   if (s.countdown != 0) return true;
   if (static_cast<int64_t>(Renderer().frame_number) == s.frame) return true;
@@ -144,6 +153,7 @@ void FramelogFrameEnd() {
   }
   const uint32_t requested = TakeRemoteFrameLog();
   if (requested != 0) s.countdown = requested;
+  UpdateGate(s);
 }
 
 void SetFramelogSettingsForTests(int32_t frame, int32_t height) {
@@ -152,4 +162,5 @@ void SetFramelogSettingsForTests(int32_t frame, int32_t height) {
   s.read = true;
   s.frame = frame;
   s.height = height;
+  UpdateGate(s);
 }

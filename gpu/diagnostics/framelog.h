@@ -7,9 +7,25 @@
 #include <vector>
 
 #include "gpu/diagnostics/draw_facts.h"
+#include "gpu/renderer/renderer_state.h"
 
-// Whether the current draw is logged.
-bool FramelogActive();
+// What FramelogActive checks on every draw: the logged frame's number
+// (above any frame number when VOSK_FRAMELOG is unset), and whether anything
+// else may switch the log on (the settings not read yet, a remote request's
+// countdown, VOSK_LOGHEIGHT), which only then is looked at.
+struct FramelogGate {
+  uint64_t frame = UINT64_MAX;
+  bool other = true;
+};
+extern FramelogGate g_framelog_gate;
+bool FramelogActiveOtherwise();
+
+// Whether the current draw is logged. With the log unset, or set to another
+// frame, this is one compare of the frame number with the cached one.
+inline bool FramelogActive() {
+  if (Renderer().frame_number == g_framelog_gate.frame) return true;
+  return g_framelog_gate.other && FramelogActiveOtherwise();
+}
 
 // The header of every logged draw: its name text and the register line.
 // kind: "RESOLVE", "draw" or "internal"; rect: the internal draw's rectangle

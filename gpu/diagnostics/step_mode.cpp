@@ -46,12 +46,15 @@ void Describe(const RecordedDrawFacts& d) {
 
 }  // namespace
 
-bool StepModeActive() {
+uint64_t g_step_gate = 0;
+
+bool StepModeActiveOtherwise() {
   StepState& s = State();
   if (!s.read) {
     s.read = true;
     const char* value = std::getenv("VOSK_STEPDRAWS");
     s.first_frame = static_cast<uint32_t>(value ? std::atoi(value) : -1);
+    g_step_gate = s.first_frame;
   }
   return Renderer().frame_number >= s.first_frame;
 }
@@ -72,6 +75,7 @@ void SetStepModeForTests(int32_t first_frame) {
   s = StepState();
   s.read = true;
   s.first_frame = static_cast<uint32_t>(first_frame);
+  g_step_gate = s.first_frame;
 }
 
 uint64_t StepFlushesForTests() { return State().flushes; }

@@ -6,10 +6,17 @@
 #include <cstdint>
 
 #include "gpu/diagnostics/draw_facts.h"
+#include "gpu/renderer/renderer_state.h"
+
+// The first stepped frame as the per-draw check sees it: 0 until the setting
+// is read (every frame then asks StepModeActiveOtherwise, which reads it).
+extern uint64_t g_step_gate;
+bool StepModeActiveOtherwise();
 
 // Whether the current frame is stepped (FrameNumber >= the first frame,
-// compared unsigned, so an unset variable never matches).
-bool StepModeActive();
+// compared unsigned, so an unset variable never matches). Before the first
+// stepped frame this is one compare of the frame number.
+inline bool StepModeActive() { return Renderer().frame_number >= g_step_gate && StepModeActiveOtherwise(); }
 // After the draw call of a recorded draw in a stepped frame.
 void StepAfterDraw(const RecordedDrawFacts& draw);
 

@@ -2,13 +2,21 @@
 // uploads and recording; frames of 500 draws) through RunDraw
 // with the diagnostics unset, against the same draws with the frame log set
 // to a frame that never comes, in the same run (target: within 1.03x).
+// BM_DrawDiagnosticsAlternated runs both cases in one benchmark, alternated
+// in short rounds inside every frame (the order swapped each pair), and
+// reports the medians of the rounds' times per draw and of the pairs'
+// ratios: a loaded machine's drift then falls on both alike.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
+#include <vector>
 
 #include "gpu/command/gpu_register_file.h"
 #include "gpu/diagnostics/framelog.h"
 #include "gpu/draw/active_shaders.h"
+#include "gpu/draw/draw_diagnostics.h"
 #include "gpu/draw/execute_draw.h"
 #include "gpu/draw/game_draw.h"
 #include "gpu/edram/edram_registers.h"
@@ -93,5 +101,70 @@ void BM_DrawFramelogOnAnotherFrame(benchmark::State& state) {
   SetFramelogSettingsForTests(-1, 0);
 }
 BENCHMARK(BM_DrawFramelogOnAnotherFrame)->Iterations(20);
+
+double Median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+void BM_DrawDiagnosticsAlternated(benchmark::State& state) {
+  if (!Started()) return state.SkipWithError("no renderer");
+  constexpr uint32_t kRoundDraws = 25, kPairsPerFrame = 10;  // 500 draws a frame, as above
+  DrawPacket p;
+  p.primitive_type = 4;
+  p.index_count = 3;
+  p.source_select = 2;
+  std::vector<double> unset_ns, armed_ns, ratios;
+  auto round = [&](bool armed) {
+    if (armed) SetFramelogSettingsForTests(1000000, 0);
+    else SetFramelogSettingsForTests(-1, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t i = 0; i < kRoundDraws; ++i) RunDraw(p);
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    return took.count() / kRoundDraws;
+  };
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    // The order swaps every pair, and the first round after a flush goes to
+    // each case on every other frame.
+    for (uint32_t k = 0; k < kPairsPerFrame; ++k) {
+      const bool armed_first = (k + frame) & 1;
+      const double first = round(armed_first), second = round(!armed_first);
+      const double unset = armed_first ? second : first, armed = armed_first ? first : second;
+      unset_ns.push_back(unset);
+      armed_ns.push_back(armed);
+      ratios.push_back(armed / unset);
+    }
+    state.PauseTiming();
+    FlushCommands();
+    Renderer().upload.Reset();
+    Renderer().frame_number += 1;
+    ++frame;
+    state.ResumeTiming();
+  }
+  SetFramelogSettingsForTests(-1, 0);
+  state.SetItemsProcessed(state.iterations() * 2 * kRoundDraws * kPairsPerFrame);
+  state.counters["unset_ns_per_draw"] = Median(unset_ns);
+  state.counters["armed_ns_per_draw"] = Median(armed_ns);
+  state.counters["armed_over_unset"] = Median(ratios);
+  if (GameDraws().recorded == 0) state.SkipWithError("nothing was recorded");
+}
+BENCHMARK(BM_DrawDiagnosticsAlternated)->Iterations(20);
+
+// The checks a draw makes of the diagnostics, alone: RunDraw's frame-log
+// check and a recorded draw's DrawDiagnosticsWanted, with the frame log
+// unset (Arg 0) or set to a frame that never comes (Arg 1).
+void BM_DiagnosticsChecks(benchmark::State& state) {
+  if (!Started()) return state.SkipWithError("no renderer");
+  if (state.range(0)) SetFramelogSettingsForTests(1000000, 0);
+  else SetFramelogSettingsForTests(-1, 0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FramelogActive());
+    benchmark::DoNotOptimize(DrawDiagnosticsWanted());
+  }
+  SetFramelogSettingsForTests(-1, 0);
+}
+BENCHMARK(BM_DiagnosticsChecks)->Arg(0)->Arg(1);
 
 }  // namespace

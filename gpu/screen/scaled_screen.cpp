@@ -146,10 +146,16 @@ bool DrawScaledScreen(gfx::CommandList& list, gfx::Texture* source, uint32_t sou
   r.sets[TextureSet2D]->SetTexture(slot, source, kShaderRead);
   list.Barriers(gfx::Stage::Graphics, {}, {{source, kShaderRead}, {&target, D3D12_RESOURCE_STATE_RENDER_TARGET}});
   list.SetFramebuffer(fb.get());
-  const float black[4] = {0, 0, 0, 1};
-  list.ClearColor(0, black);
-
+  // Only the bars are cleared: the picture's opaque draw writes every pixel
+  // inside its rectangle (on a software rasterizer a full clear of the
+  // target costs about as much again as a copy of the frame).
   const ScreenPlacement p = PlaceScreen(source_width, source_height, target_width, target_height);
+  ScreenBar bars[4];
+  const uint32_t bar_count = PlaceBars(p, target_width, target_height, bars);
+  gfx::Rect bar_rects[4];
+  for (uint32_t i = 0; i < bar_count; ++i) bar_rects[i] = {bars[i].left, bars[i].top, bars[i].right, bars[i].bottom};
+  const float black[4] = {0, 0, 0, 1};
+  if (bar_count != 0) list.ClearColor(0, black, bar_rects, bar_count);
   list.SetGraphicsPipelineLayout(r.layout.get());
   for (uint32_t i = 0; i < kRendererSetCount; ++i) list.SetGraphicsDescriptorSet(r.sets[i].get(), i);
   const gfx::Viewport viewport{0, 0, static_cast<float>(target_width), static_cast<float>(target_height), 0, 1};

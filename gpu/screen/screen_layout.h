@@ -14,6 +14,16 @@ struct ScreenPlacement {
 ScreenPlacement PlaceScreen(uint32_t source_width, uint32_t source_height, uint32_t target_width,
                             uint32_t target_height);
 
+// The black bars around a placed picture: the parts of the target outside
+// it, as rectangles (right and bottom exclusive). Together with the picture
+// they cover the target once; a picture that fills the target has none.
+struct ScreenBar {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Up to four bars into `bars`; answers how many.
+uint32_t PlaceBars(const ScreenPlacement& screen, uint32_t target_width, uint32_t target_height, ScreenBar bars[4]);
+
 struct OverlayPlacement {
   float scale = 0;  // swap-chain pixels per overlay texel
   int32_t x = 0, y = 0, width = 0, height = 0;
