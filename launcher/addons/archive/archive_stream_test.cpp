@@ -11,6 +11,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "launcher/addons/archive/test_support/build_fixtures.h"
 #include "launcher/addons/archive/test_support/failure_text.h"
 #include "tests/support/bgfa_writer.h"
 #include "tests/support/run_program.h"
@@ -19,29 +20,12 @@ using testkit::BgfaArchive;
 using testkit::BgfaEntry;
 using testkit::BgfaPlan;
 using testkit::FailureText;
+using testkit::Keyed;
+using testkit::Parse;
+using testkit::Plain;
+using testkit::Stored;
 
 namespace {
-
-addons::Archive Parse(const std::string& bytes) { return addons::Archive(addons::BytesSource(bytes)); }
-
-BgfaPlan Plain(uint8_t shift = 0) {
-  BgfaPlan plan;
-  plan.shift = shift;
-  plan.stored_width = plan.extra_width = 1;
-  plan.offset_width = 4;
-  return plan;
-}
-
-addons::NewEntry Stored(const std::string& name, const std::string& bytes, const std::string& tag = "TEXT") {
-  return addons::MakeEntry(bytes, name, tag, false);
-}
-
-addons::NewEntry Keyed(uint64_t key, const std::string& payload) {
-  addons::NewEntry e = Stored("n" + payload, payload);
-  e.key.clear();
-  for (int i = 0; i < 8; ++i) e.key.push_back(char((key >> (8 * i)) & 0xFF));
-  return e;
-}
 
 // Bytes without a short period (a 64-bit congruential sequence), so a
 // payload written from the wrong place of its source shows.
