@@ -1,7 +1,8 @@
 // Archive speed, each against the plain operation it stands in for, in the
 // same run:
-// - building an archive from 256 files of 4 MiB (read, BuildArchive, write)
-//   against copying the same files into one file with plain reads and writes;
+// - building an archive from 256 files of 4 MiB (each read from its file
+//   while WriteArchive writes the archive) against copying the same files
+//   into one file with plain reads and writes;
 // - reading a 64 MiB stored member of a nested archive against a plain seek
 //   and read of the same bytes;
 // - unpacking a compressed 64 MiB member against a plain read of its stream
@@ -16,11 +17,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "launcher/addons/archive/archive_builder.h"
+#include "launcher/addons/archive/archive_stream.h"
 #include "tests/support/bgfa_writer.h"
 #include "tests/support/run_program.h"
 
@@ -50,13 +51,6 @@ void MakeInputFiles() {
     return true;
   }();
   (void)made;
-}
-
-std::string ReadFile(const std::filesystem::path& path, size_t size) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(size, '\0');
-  if (!in.read(bytes.data(), std::streamsize(size))) throw std::runtime_error("input read failed");
-  return bytes;
 }
 
 void Record(const std::string& name, std::chrono::steady_clock::time_point start) {
@@ -111,17 +105,13 @@ void BM_BuildArchiveFromFiles(benchmark::State& state) {
     std::vector<addons::NewEntry> entries;
     entries.reserve(kFiles);
     for (int i = 0; i < kFiles; ++i) {
-      entries.push_back(
-          addons::MakeEntry(ReadFile(InputFile(i), kFileSize), "file" + std::to_string(i), "DATA", false));
+      entries.push_back(addons::SourceEntry(addons::OpenFile(InputFile(i)), "file" + std::to_string(i), "DATA"));
     }
-    const std::string archive = addons::BuildArchive(entries, templ);
-    entries.clear();
     std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-    for (size_t at = 0; at < archive.size(); at += kFileSize) {
-      out.write(archive.data() + at, std::streamsize(std::min(kFileSize, archive.size() - at)));
-    }
+    const bool written = addons::WriteArchive(entries, templ, out);
+    entries.clear();
     out.close();
-    if (!out) state.SkipWithError("the archive couldn't be written");
+    if (!written || !out) state.SkipWithError("the archive couldn't be written");
     Record("build", start);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));

@@ -34,6 +34,19 @@ uint64_t AlignUp(uint64_t value, uint8_t shift) {
   return (value + unit - 1) & ~(unit - 1);
 }
 
+// An entry's fields from its name: the key, the upper-cased name.
+NewEntry Named(const std::string& name, const std::string& tag, uint8_t flags) {
+  NewEntry entry;
+  entry.flags = flags;
+  entry.tag = tag;
+  entry.key = KeyOf(name);
+  entry.name = name;
+  for (char& c : entry.name) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return entry;
+}
+
 }  // namespace
 
 bool FitsWidth(uint64_t value, uint8_t width) {
@@ -75,14 +88,7 @@ std::string Compress(const std::string& bytes) {
 
 NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string& tag,
                    bool compress) {
-  NewEntry entry;
-  entry.flags = compress ? 0x11 : 0x10;
-  entry.tag = tag;
-  entry.key = KeyOf(name);
-  entry.name = name;
-  for (char& c : entry.name) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
+  NewEntry entry = Named(name, tag, compress ? 0x11 : 0x10);
   if (compress) {
     entry.payload = Compress(bytes);
     if (entry.payload.size() > bytes.size()) Fail("compression failed");
@@ -91,6 +97,13 @@ NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string
     entry.payload = std::move(bytes);
   }
   entry.stored_size = entry.payload.size();
+  return entry;
+}
+
+NewEntry SourceEntry(Source source, const std::string& name, const std::string& tag) {
+  NewEntry entry = Named(name, tag, 0x10);
+  entry.stored_size = source.length;
+  entry.stored_in = std::move(source);
   return entry;
 }
 
@@ -140,7 +153,7 @@ std::string WriteTable(const std::vector<std::string>& tags, const std::vector<N
   return out;
 }
 
-std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
+ArchiveLayout LayOutArchive(std::vector<NewEntry>& entries, const Archive& templ) {
   std::vector<std::string> tags = templ.tags;
   for (const NewEntry& entry : entries) {
     if (std::find(tags.begin(), tags.end(), entry.tag) == tags.end()) tags.push_back(entry.tag);
@@ -165,7 +178,7 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
   const uint32_t name_length = templ.name_length;
   widths.offset = templ.offset_width();
   uint64_t table_length = 0;
-  uint64_t end = 0;
+  ArchiveLayout layout;
   for (;;) {
     table_length = TableLength(tags.size(), entries.size(), widths, name_length);
     uint64_t t = kHeaderSize + table_length;
@@ -174,7 +187,7 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
       entry.offset = t;
       t += entry.stored_size;
     }
-    end = entries.empty() ? kHeaderSize + table_length : t;
+    layout.end = entries.empty() ? kHeaderSize + table_length : t;
     t = AlignUp(t, shift);
     if (widths.offset < 8 && !Fits(t >> shift, widths.offset)) {
       ++widths.offset;
@@ -183,7 +196,8 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
     break;
   }
 
-  std::string out = templ.header;
+  std::string& out = layout.head;
+  out = templ.header;
   out.resize(kHeaderSize, '\0');
   PutLittle(out, 8, entries.size() + 1, 4);
   PutLittle(out, 12, entries.size(), 4);
@@ -196,9 +210,14 @@ std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
   out[36] = char(widths.stored);
   out[37] = char(widths.extra);
   PutLittle(out, 40, tags.size(), 4);
-
-  out.reserve(size_t(end));
   out += WriteTable(tags, entries, widths, shift, name_length);
+  return layout;
+}
+
+std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ) {
+  ArchiveLayout layout = LayOutArchive(entries, templ);
+  std::string out = std::move(layout.head);
+  out.reserve(size_t(layout.end));
   for (const NewEntry& entry : entries) {
     out.append(size_t(entry.offset - out.size()), '\0');
     if (entry.stored_in) {

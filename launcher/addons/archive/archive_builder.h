@@ -14,8 +14,9 @@ namespace addons {
 // An entry to write: the fields of Entry (the offset is assigned by the
 // writer) and its payload exactly as stored (a zlib stream when flags bit 0
 // is set); stored_size is the payload's length. An entry from StoredRange
-// holds no payload: its stored bytes stay in `stored_in`, stored_size bytes
-// at `stored_at`, until BuildArchive reads them into the archive it writes.
+// or SourceEntry holds no payload: its stored bytes stay in `stored_in`,
+// stored_size bytes at `stored_at`, until BuildArchive or WriteArchive reads
+// them into the archive it makes.
 struct NewEntry : Entry {
   std::string payload;
   std::optional<Source> stored_in;
@@ -41,6 +42,11 @@ std::string Compress(const std::string& bytes);
 NewEntry MakeEntry(std::string bytes, const std::string& name, const std::string& tag,
                    bool compress);
 
+// A stored entry (flags 0x10, named as by MakeEntry) whose payload is all
+// of `source`, for example a file from OpenFile: it holds no bytes, they are
+// read when the archive is built or written.
+NewEntry SourceEntry(Source source, const std::string& name, const std::string& tag);
+
 // `entry` of `archive` as it is: a copy of its fields with its stored bytes
 // as the payload (never unpacked).
 NewEntry CopyStored(const Archive& archive, const Entry& entry);
@@ -58,12 +64,25 @@ NewEntry StoredRange(const Archive& archive, const Entry& entry);
 std::string WriteTable(const std::vector<std::string>& tags, const std::vector<NewEntry>& entries,
                        const TableWidths& widths, uint8_t shift, uint32_t name_length);
 
+// An archive laid out: its header and table, the entries' offsets set in
+// them, and the archive's length (it ends right after the last payload).
+struct ArchiveLayout {
+  std::string head;
+  uint64_t end = 0;
+};
+
+// The layout BuildArchive and WriteArchive write (see BuildArchive): tags,
+// widths, the order and the offsets of `entries` (set in place), the header
+// and the table. Reads no payload.
+ArchiveLayout LayOutArchive(std::vector<NewEntry>& entries, const Archive& templ);
+
 // A whole archive holding exactly `entries`, laid out after `templ`: its
 // header bytes, tags, sorted flag, shift, name field length and, as lower
 // bounds, its widths. With the sorted flag set `entries` is reordered in
 // place by key (stable). Payloads start at multiples of 2^shift; the archive
-// ends right after the last payload. Entries from StoredRange are read
-// straight into the result.
+// ends right after the last payload. Entries from StoredRange and
+// SourceEntry are read straight into the result. WriteArchive
+// (archive_stream.h) writes the same bytes to a stream instead.
 std::string BuildArchive(std::vector<NewEntry>& entries, const Archive& templ);
 
 // The smallest width of 1 to 8 bytes that holds `value`.

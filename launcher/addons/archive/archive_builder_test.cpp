@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "launcher/addons/archive/byte_routines.h"
+#include "launcher/addons/archive/test_support/build_fixtures.h"
 #include "launcher/addons/archive/test_support/failure_text.h"
 #include "tests/support/bgfa_writer.h"
 #include "tests/support/run_program.h"
@@ -15,24 +16,13 @@ using testkit::BgfaArchive;
 using testkit::BgfaEntry;
 using testkit::BgfaPlan;
 using testkit::FailureText;
+using testkit::Parse;
+using testkit::Plain;
+using testkit::Stored;
 
 namespace {
 
-addons::Archive Parse(const std::string& bytes) { return addons::Archive(addons::BytesSource(bytes)); }
-
 addons::Archive Template(BgfaPlan plan) { return Parse(BgfaArchive(plan)); }
-
-BgfaPlan Plain(uint8_t shift = 0) {
-  BgfaPlan plan;
-  plan.shift = shift;
-  plan.stored_width = plan.extra_width = 1;
-  plan.offset_width = 4;
-  return plan;
-}
-
-addons::NewEntry Stored(const std::string& name, const std::string& bytes, const std::string& tag = "TEXT") {
-  return addons::MakeEntry(bytes, name, tag, false);
-}
 
 uint64_t HeaderNumber(const std::string& bytes, uint64_t at, unsigned width) {
   return addons::ReadNumber(bytes, at, width);
@@ -155,12 +145,7 @@ TEST(ArchiveBuilder, SortedTemplatesOrderByKeyKeepingEqualKeysInOrder) {
   BgfaPlan plan = Plain();
   plan.sorted = 1;
   const addons::Archive templ = Template(plan);
-  auto keyed = [](uint64_t key, const std::string& payload) {
-    addons::NewEntry e = Stored("n" + payload, payload);
-    e.key.clear();
-    for (int i = 0; i < 8; ++i) e.key.push_back(char((key >> (8 * i)) & 0xFF));
-    return e;
-  };
+  const auto keyed = testkit::Keyed;
   // Little-endian order: 0x0100 sorts after 0xFF although its first byte is 0.
   std::vector<addons::NewEntry> entries = {keyed(0x0100, "p"), keyed(0xFF, "q"), keyed(5, "first"),
                                            keyed(5, "second"), keyed(~uint64_t(0), "r"),

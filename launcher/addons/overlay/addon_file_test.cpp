@@ -8,6 +8,7 @@
 #include "launcher/addons/addons.h"
 #include "launcher/addons/archive/test_support/failure_text.h"
 #include "launcher/addons/overlay/addition_overlay.h"
+#include "launcher/addons/overlay/archive_file.h"
 #include "launcher/shell/test_support/scoped_env.h"
 #include "tests/support/bgfa_writer.h"
 #include "tests/support/run_program.h"
@@ -115,6 +116,19 @@ TEST_F(FullDrive, BothWritersSayTheDriveIsFull) {
     EXPECT_EQ(ReadWholeFile(overlay), "old overlay");
     EXPECT_FALSE(fs::exists(addons::SideFile(overlay)));
   }
+}
+
+TEST_F(FullDrive, AWholeArchiveSaysTheDriveIsFull) {
+  const fs::path source = temp_.path() / "big.bin";
+  WriteWholeFile(source, std::string(2 << 20, 'f'));
+  const addons::Archive templ(addons::BytesSource(testkit::BgfaArchive(testkit::BgfaPlan{})));
+  std::vector<addons::NewEntry> entries = {addons::SourceEntry(addons::OpenFile(source), "BIG", "TEXT")};
+  const fs::path target = folder_ / "qkl_fe2ig.big";
+  WriteWholeFile(target, "old archive");
+  EXPECT_EQ(FailureText([&] { addons::WriteArchiveFile(target, entries, templ); }),
+            "an addition couldn't be written (is the drive full?)");
+  EXPECT_EQ(ReadWholeFile(target), "old archive");
+  EXPECT_FALSE(fs::exists(addons::SideFile(target)));
 }
 
 }  // namespace

@@ -17,15 +17,23 @@ void WriteThroughSideFile(const std::filesystem::path& target,
                           const std::function<void(std::ofstream&)>& write, const char* move_failure) {
   const std::filesystem::path side = SideFile(target);
   bool written = false;
+  // The side file holds nothing the next write wouldn't make again.
+  std::error_code ec;
   {
     std::ofstream out(side, std::ios::binary | std::ios::trunc);
-    if (out) write(out);
+    try {
+      if (out) write(out);
+    } catch (...) {
+      // A writer that fails half-way (a source it copies can't be read)
+      // leaves no partial side file behind.
+      out.close();
+      std::filesystem::remove(side, ec);
+      throw;
+    }
     const bool wrote = bool(out);
     out.close();
     written = wrote && bool(out);
   }
-  // The side file holds nothing the next write wouldn't make again.
-  std::error_code ec;
   if (!written) {
     std::filesystem::remove(side, ec);
     Fail("an addition couldn't be written (is the drive full?)");
