@@ -100,7 +100,8 @@ void BM_WorkerDecodesIntoRing(benchmark::State& state) {
   g.Call(g.read_offset, read);
   int64_t samples = 0;
   for (auto _ : state) {
-    // One packet's worth of samples per iteration.
+    // At least one packet's worth of samples (8192) per iteration, in whole
+    // rings of 1536: items count the samples drained.
     for (int64_t wanted = samples + 8192; samples < wanted;) {
       // Watched in the record itself, as the game may: polling through the
       // import would hold the Context's lock, which the workers only try.
