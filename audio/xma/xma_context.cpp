@@ -1,14 +1,23 @@
 #include "audio/xma/xma_context.h"
 
+#include <immintrin.h>
+
+#include <shared_mutex>
+
 #include "runtime/kernel/threads/guest_thread.h"
 #include "runtime/kernel/time/guest_time.h"
 
 namespace xma {
 namespace {
 constexpr int64_t kCountedWaitNs = 1000000;
+// An import spins this long for a held Context before it sleeps: a worker's
+// turn that only writes blocks takes a few microseconds, and waking a
+// sleeping thread costs far more under Wine. A turn that decodes a packet
+// (up to about 0.2 ms) outlasts it.
+constexpr int64_t kSpinForContextNs = 50'000;
 
 struct ContextMap {
-  std::mutex mutex;
+  kernel::HostMutex mutex;
   std::map<uint32_t, ContextRef> contexts;
   std::atomic<uint32_t> next_id{0};
 };
@@ -23,21 +32,21 @@ Context::~Context() { CloseXmaDecoder(decoder); }
 ContextRef AddXmaContext(uint32_t hardware_address) {
   ContextMap& m = Map();
   auto context = std::make_shared<Context>(hardware_address, m.next_id.fetch_add(1));
-  std::lock_guard<std::mutex> hold(m.mutex);
+  std::lock_guard<kernel::HostMutex> hold(m.mutex);
   m.contexts[hardware_address] = context;
   return context;
 }
 
 ContextRef FindXmaContext(uint32_t hardware_address) {
   ContextMap& m = Map();
-  std::lock_guard<std::mutex> hold(m.mutex);
+  std::shared_lock<kernel::HostMutex> hold(m.mutex);
   auto it = m.contexts.find(hardware_address);
   return it == m.contexts.end() ? nullptr : it->second;
 }
 
 ContextRef RemoveXmaContext(uint32_t hardware_address) {
   ContextMap& m = Map();
-  std::lock_guard<std::mutex> hold(m.mutex);
+  std::lock_guard<kernel::HostMutex> hold(m.mutex);
   auto it = m.contexts.find(hardware_address);
   if (it == m.contexts.end()) return nullptr;
   ContextRef context = std::move(it->second);
@@ -46,12 +55,17 @@ ContextRef RemoveXmaContext(uint32_t hardware_address) {
 }
 
 std::vector<ContextRef> XmaContextSnapshot() {
-  ContextMap& m = Map();
-  std::lock_guard<std::mutex> hold(m.mutex);
   std::vector<ContextRef> out;
+  XmaContextSnapshot(out);
+  return out;
+}
+
+void XmaContextSnapshot(std::vector<ContextRef>& out) {
+  out.clear();
+  ContextMap& m = Map();
+  std::shared_lock<kernel::HostMutex> hold(m.mutex);
   out.reserve(m.contexts.size());
   for (const auto& entry : m.contexts) out.push_back(entry.second);
-  return out;
 }
 
 WaitStatistics& XmaWaitStatistics() {
@@ -59,9 +73,14 @@ WaitStatistics& XmaWaitStatistics() {
   return statistics;
 }
 
-std::unique_lock<std::mutex> LockForImport(Context& context) {
+std::unique_lock<kernel::HostMutex> LockForImport(Context& context) {
+  std::unique_lock<kernel::HostMutex> hold(context.lock, std::try_to_lock);
+  if (hold.owns_lock()) return hold;  // no wait at all: nothing to time
   const int64_t t0 = NowNs();
-  std::unique_lock<std::mutex> hold(context.lock);
+  while (!hold.owns_lock()) {
+    for (int k = 0; k < 16 && !hold.try_lock(); ++k) _mm_pause();
+    if (!hold.owns_lock() && NowNs() - t0 > kSpinForContextNs) hold.lock();
+  }
   const int64_t waited = NowNs() - t0;
   if (waited > kCountedWaitNs) {
     WaitStatistics& s = XmaWaitStatistics();
@@ -83,11 +102,14 @@ WorkSignal& XmaWorkSignal() {
 
 void SignalXmaWork() {
   WorkSignal& s = XmaWorkSignal();
+  uint32_t sleepers;
   {
-    std::lock_guard<std::mutex> hold(s.mutex);
+    std::lock_guard<kernel::HostMutex> hold(s.mutex);
     ++s.counter;
+    sleepers = s.sleepers.load();
   }
-  s.wake.notify_all();
+  // A worker watching the counter sees it move without a wake.
+  if (sleepers != 0) s.wake.notify_all();
 }
 
 }  // namespace xma

@@ -2,11 +2,16 @@
 // ownership in a map ordered by the record's guest address (the order in
 // which the decoding threads visit contexts). The map's mutex is held only
 // to look up, insert, remove or copy references, never while a Context's
-// own lock is taken.
+// own lock is taken; lookups and copies hold it shared, so the game's
+// imports and the workers never wait for each other there.
+//
+// The locks here are the host's slim locks (kernel::HostMutex): a game
+// thread and a worker hand a context back and forth many times a second,
+// and winpthreads' mutex and condition variable, behind std::mutex, make
+// every such wait and wake a round trip through the Wine server.
 #pragma once
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "audio/xma/xma_decoder.h"
+#include "runtime/kernel/objects/host_sync.h"
 
 namespace xma {
 
@@ -26,7 +32,7 @@ struct Context {
 
   const uint32_t hardware_address;
   const uint32_t id;
-  std::mutex lock;  // guards the rest and the hardware record while the host works on it
+  kernel::HostMutex lock;  // guards the rest and the hardware record while the host works on it
   std::atomic<bool> enabled{false};
   Decoder decoder;
   uint32_t packet_index = 0;
@@ -57,6 +63,8 @@ ContextRef FindXmaContext(uint32_t hardware_address);
 ContextRef RemoveXmaContext(uint32_t hardware_address);
 // References to every Context, in ascending record address.
 std::vector<ContextRef> XmaContextSnapshot();
+// The same into `out` (emptied first; its storage is kept for the next pass).
+void XmaContextSnapshot(std::vector<ContextRef>& out);
 
 // Waits of the game's threads for a Context's lock longer than 1 ms.
 struct WaitStatistics {
@@ -67,17 +75,22 @@ struct WaitStatistics {
 };
 WaitStatistics& XmaWaitStatistics();
 
-// Locks a Context for an import, counting a wait of more than 1 ms.
-std::unique_lock<std::mutex> LockForImport(Context& context);
+// Locks a Context for an import, counting a wait of more than 1 ms. A lock
+// held for a moment (a worker's turn, another import) is waited for without
+// sleeping; a longer hold puts the caller to sleep.
+std::unique_lock<kernel::HostMutex> LockForImport(Context& context);
 
 // The decoding threads' work signal: a counter that moves on whenever a
 // context may have work, and a condition variable to wait on it. The counter
 // changes under the mutex (so a waiter can't miss it) and can be read
 // without it by a worker that watches for work for a moment before waiting.
+// `sleepers` counts the workers asleep on the condition variable (changed
+// under the mutex), so a signal with nobody asleep wakes nobody.
 struct WorkSignal {
-  std::mutex mutex;
+  kernel::HostMutex mutex;
   std::atomic<uint64_t> counter{0};
-  std::condition_variable wake;
+  std::atomic<uint32_t> sleepers{0};
+  kernel::HostConditionVariable wake;
 };
 WorkSignal& XmaWorkSignal();
 // Moves the counter on and wakes every waiter (no other lock held).

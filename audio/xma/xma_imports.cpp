@@ -82,7 +82,7 @@ GUEST_IMPORT(XMAReleaseContext) {
     return LogBadAddressOnce("context record", address);
   }
   if (ContextRef context = RemoveXmaContext(address)) {
-    std::lock_guard<std::mutex> hold(context->lock);
+    std::lock_guard<kernel::HostMutex> hold(context->lock);
     context->enabled.store(false);
   }
   HardwareContext(GuestToHost(address)).Clear();

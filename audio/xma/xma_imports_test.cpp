@@ -137,12 +137,12 @@ TEST(XmaContexts, EnableWakesTheDecodersOnlyWhenTheRingWaitsForInput) {
     record.Set(kInput1Valid, 1);
     uint64_t before;
     {
-      std::lock_guard<std::mutex> hold(XmaWorkSignal().mutex);
+      std::lock_guard<kernel::HostMutex> hold(XmaWorkSignal().mutex);
       before = XmaWorkSignal().counter;
     }
     EXPECT_EQ(Call("XMAEnableContext", address), 0u);
     EXPECT_TRUE(FindXmaContext(address)->enabled.load());
-    std::lock_guard<std::mutex> hold(XmaWorkSignal().mutex);
+    std::lock_guard<kernel::HostMutex> hold(XmaWorkSignal().mutex);
     EXPECT_EQ(XmaWorkSignal().counter, before + (c.wakes ? 1 : 0)) << c.read_offset;
   }
   const uint32_t address = Create();

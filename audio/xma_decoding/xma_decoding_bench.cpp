@@ -1,12 +1,18 @@
 // One stereo 48 kHz context fed continuously with the test writer's packets
 // and decoded by the worker threads into its ring, which the benchmark
-// drains the way the game does (read offset to the write offset, output
-// valid, enable), against a bare FFmpeg send/receive loop over the same
-// packets. Items are samples per channel; "x_real_time" is items/s over
-// 48000. Goal: at least 0.7x the bare loop and 100x real time. The ring
-// holds at most 31 blocks (3 stereo decoder blocks, 1536 samples), so each
-// 1536 samples take one hand-over between the game's thread and a worker;
-// the context step on one thread shows the decoding path without it.
+// drains the way the game does, against a bare FFmpeg send/receive loop over
+// the same packets. Items are samples per channel; "x_real_time" is items/s
+// over 48000. Goal: at least 0.7x the bare loop and 100x real time.
+//
+// The ring is 31 output blocks of 256 bytes, the largest the record's 5-bit
+// size field allows (a fair choice for a throughput figure); it holds 3
+// stereo decoder blocks (1536 samples), so every 1536 samples take one
+// hand-over between the game's thread and a worker. The game's side of it:
+// watch the write offset in the record, then read offset := write offset
+// (XMASetOutputBufferReadOffset), output valid again, used-up input buffers
+// valid again, and XMAEnableContext, which moves the workers' work counter on
+// (the ring is then empty and input valid; no other import wakes them). The
+// context step on one thread shows the decoding path without the hand-over.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -25,6 +31,7 @@ extern "C" {
 
 namespace {
 constexpr uint32_t kPacketsPerBuffer = 16;
+constexpr uint32_t kRingBlocks = 31;  // the largest output ring a record can name
 constexpr double kRate = 48000;
 
 std::vector<uint8_t> StereoPacket() {
@@ -67,14 +74,14 @@ Game& TheGame() {
         std::copy(packet.begin(), packet.end(), GuestToHost(input + 2048 * p));
       }
     }
-    const uint32_t ring = PhysicalHeapAlloc(31 * 256, 256, 4);
+    const uint32_t ring = PhysicalHeapAlloc(kRingBlocks * 256, 256, 4);
     const uint32_t out = testkit::GuestScratch(4);
     g->record = out;
     g->Call(g->create);
     g->record = LoadBE32(GuestToHost(out));
     const uint32_t init = testkit::GuestScratch(56);
     const uint32_t words[14] = {inputs[0], kPacketsPerBuffer, inputs[1], kPacketsPerBuffer, 0, ring,
-                                31, 0, 0, 1, 3, 0, 0, 0};
+                                kRingBlocks, 0, 0, 1, 3, 0, 0, 0};
     for (int k = 0; k < 14; ++k) StoreBE32(GuestToHost(init + 4 * k), words[k]);
     g->Call(g->init, init);
     g->Call(g->input0_valid);
@@ -93,7 +100,8 @@ void BM_WorkerDecodesIntoRing(benchmark::State& state) {
   g.Call(g.read_offset, read);
   int64_t samples = 0;
   for (auto _ : state) {
-    // One packet's worth of samples per iteration.
+    // At least one packet's worth of samples (8192) per iteration, in whole
+    // rings of 1536: items count the samples drained.
     for (int64_t wanted = samples + 8192; samples < wanted;) {
       // Watched in the record itself, as the game may: polling through the
       // import would hold the Context's lock, which the workers only try.
@@ -102,7 +110,7 @@ void BM_WorkerDecodesIntoRing(benchmark::State& state) {
         _mm_pause();
         continue;
       }
-      const uint32_t blocks = (write + 31 - read) % 31;
+      const uint32_t blocks = (write + kRingBlocks - read) % kRingBlocks;
       samples += blocks * 256 / 4;  // stereo: 4 bytes a sample
       read = write;
       g.Call(g.read_offset, read);
@@ -126,7 +134,7 @@ BENCHMARK(BM_WorkerDecodesIntoRing)->UseRealTime();
 // The same context step on the benchmark's own thread, the ring drained
 // after each turn: the decoding path without the hand-over between threads.
 void BM_ContextStepOnOneThread(benchmark::State& state) {
-  testkit::XmaFixture f(2, 3, 31);
+  testkit::XmaFixture f(2, 3, kRingBlocks);
   const testkit::Packets packets = testkit::RepeatPacket(StereoPacket(), kPacketsPerBuffer);
   f.SetInput(0, packets);
   f.SetInput(1, packets);

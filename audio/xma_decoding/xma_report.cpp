@@ -20,7 +20,7 @@ uint32_t MixerCounter(uint32_t address) {
 }
 
 void LogContext(Context& c) {
-  std::lock_guard<std::mutex> hold(c.lock);
+  std::lock_guard<kernel::HostMutex> hold(c.lock);
   const bool enabled = c.enabled.load();
   if (c.packets_fed == 0 && !enabled) return;
   const HardwareContext r(GuestToHost(c.hardware_address));

@@ -118,13 +118,14 @@ PPCContext Call(const char* name, uint32_t r3, uint32_t r4 = 0) {
 // workers into its ring; after 10 s the first worker reports, with a line
 // for that context alone.
 // A worker tells a context whose lock another thread holds (it tries again
-// soon, as that thread may not signal) from one that had its turn.
+// soon, as that thread may not signal) from one that had its turn, and a
+// turn that wrote blocks from one that found no room.
 TEST(XmaWorkers, APassSaysWhetherAContextWasHeldOrHadItsTurn) {
   testkit::XmaFixture f(2, 3, 31);
   f.SetInput(0, testkit::RepeatPacket(testkit::MakeXma2Packet(testkit::FixtureStream(2), 16), 2));
   XmaPassOutcome outcome;
   {
-    std::lock_guard<std::mutex> hold(f.Context().lock);
+    std::lock_guard<kernel::HostMutex> hold(f.Context().lock);
     EXPECT_FALSE(RunXmaPass({f.Ref()}, &outcome));
     EXPECT_TRUE(outcome.busy);
     EXPECT_FALSE(outcome.stepped);
@@ -133,6 +134,14 @@ TEST(XmaWorkers, APassSaysWhetherAContextWasHeldOrHadItsTurn) {
   RunXmaPass({f.Ref()}, &outcome);
   EXPECT_FALSE(outcome.busy);
   EXPECT_TRUE(outcome.stepped);
+  EXPECT_TRUE(outcome.worked);
+  // 3 stereo blocks fill 24 of the 31 output blocks: no room for a fourth.
+  RunXmaPass({f.Ref()}, &outcome);
+  EXPECT_TRUE(outcome.stepped);
+  EXPECT_FALSE(outcome.worked);
+  EXPECT_EQ(f.TakeOutput().size(), 3u * 1024u);
+  RunXmaPass({f.Ref()}, &outcome);
+  EXPECT_TRUE(outcome.worked);
   EXPECT_FALSE(f.TakeOutput().empty());
   // Not enabled: neither.
   f.Context().enabled = false;

@@ -63,7 +63,7 @@ void XmaFixture::SetOffsets(uint32_t read_blocks, uint32_t write_blocks) {
 }
 
 bool XmaFixture::Step() {
-  std::lock_guard<std::mutex> hold(context_->lock);
+  std::lock_guard<kernel::HostMutex> hold(context_->lock);
   return xma::XmaContextStep(*context_);
 }
 

@@ -14,6 +14,9 @@ CONDITION_VARIABLE* Cv(void* p) { return static_cast<CONDITION_VARIABLE*>(p); }
 void HostMutex::lock() { AcquireSRWLockExclusive(Srw(&lock_)); }
 bool HostMutex::try_lock() { return TryAcquireSRWLockExclusive(Srw(&lock_)) != 0; }
 void HostMutex::unlock() { ReleaseSRWLockExclusive(Srw(&lock_)); }
+void HostMutex::lock_shared() { AcquireSRWLockShared(Srw(&lock_)); }
+bool HostMutex::try_lock_shared() { return TryAcquireSRWLockShared(Srw(&lock_)) != 0; }
+void HostMutex::unlock_shared() { ReleaseSRWLockShared(Srw(&lock_)); }
 
 void HostConditionVariable::notify_one() { WakeConditionVariable(Cv(&cv_)); }
 void HostConditionVariable::notify_all() { WakeAllConditionVariable(Cv(&cv_)); }

@@ -1,7 +1,8 @@
 // A mutex and a condition variable over the Windows slim reader/writer lock
 // and condition variable, with the interface of std::mutex and
 // std::condition_variable (std::unique_lock and std::lock_guard work with
-// them). The standard library's versions go through winpthreads, which is
+// them). The mutex can also be held shared, as std::shared_mutex
+// (std::shared_lock): readers then never wait for each other. The standard library's versions go through winpthreads, which is
 // several times slower on the kernel's wait paths. Both are constant-
 // initialised, so they can be used from static initialisers.
 #pragma once
@@ -21,6 +22,9 @@ class HostMutex {
   void lock();
   bool try_lock();
   void unlock();
+  void lock_shared();
+  bool try_lock_shared();
+  void unlock_shared();
 
   void* native_handle() { return &lock_; }
 
