@@ -25,12 +25,15 @@ inline bool PagesMarkedCommitted(uint64_t guest_address, uint64_t size) {
   }
   return true;
 }
+// The page holding a 32-bit guest address is marked: one bitmap load.
+inline bool PageMarkedCommitted(uint32_t guest_address) {
+  return g_committed_page_bits[guest_address >> 18].load(std::memory_order_acquire) >> (guest_address >> 12 & 63) & 1;
+}
 // The common case of PagesMarkedCommitted in one bitmap load: a range of
 // 1 byte or more inside one page below 4 GB whose bit is set. False
 // otherwise (a range across pages, past 4 GB, or an unmarked page), which
 // only means "check the long way".
 inline bool OnePageMarkedCommitted(uint64_t guest_address, uint64_t size) {
   if (size == 0 || size > 0x1000 - (guest_address & 0xFFF) || guest_address >> 32) return false;
-  const uint64_t page = guest_address >> 12;
-  return g_committed_page_bits[page / 64].load(std::memory_order_acquire) >> (page % 64) & 1;
+  return PageMarkedCommitted(static_cast<uint32_t>(guest_address));
 }
