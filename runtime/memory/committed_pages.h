@@ -34,6 +34,6 @@ inline bool PageMarkedCommitted(uint32_t guest_address) {
 // otherwise (a range across pages, past 4 GB, or an unmarked page), which
 // only means "check the long way".
 inline bool OnePageMarkedCommitted(uint64_t guest_address, uint64_t size) {
-  if (size == 0 || size > 0x1000 - (guest_address & 0xFFF) || guest_address >> 32) return false;
+  if (size - 1 >= 0x1000 || (guest_address & 0xFFF) > 0x1000 - size || guest_address >> 32) return false;
   return PageMarkedCommitted(static_cast<uint32_t>(guest_address));
 }
