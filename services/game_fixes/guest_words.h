@@ -10,8 +10,8 @@
 
 namespace fixes {
 
-// The page bitmap answers the common case (a value inside one marked page)
-// in one load; ranges across pages, and pages the bitmap doesn't mark, are
+// The page map answers the common case (a value inside one marked page)
+// in one load; ranges across pages, and pages the map doesn't mark, are
 // checked the long way.
 inline bool Committed(uint64_t address, uint64_t size) {
   return OnePageMarkedCommitted(address, size) || GuestRangeCommitted(address, size);

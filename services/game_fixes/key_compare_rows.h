@@ -38,7 +38,7 @@ inline std::atomic<uint64_t> g_key_rows_layout{KeyRowsLayoutWord(0x0104)};
 // The usual call, with no call and no stack: the descriptor global, the
 // descriptor's fields (+20 .. +34) and each row from its start to the end of
 // its secondary and of the 8 bytes at its primary lie each in one page the
-// bitmap marks, and the descriptor's layout is the last call's. The
+// page map marks, and the descriptor's layout is the last call's. The
 // descriptor is read on every call and compared with that layout; the rows
 // are reached with the layout's offsets, so their reads need not wait for
 // the descriptor's (the compare's branch is predicted). A row is checked
