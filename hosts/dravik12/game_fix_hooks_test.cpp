@@ -514,3 +514,26 @@ TEST_F(GameBFixHooks, KeyCompareRowsAtTheEndOfCommittedMemory) {
     EXPECT_EQ(Call(419, edge, edge).r3, 0u) << int{size};
   }
 }
+
+// A descriptor address near the top of the guest space: its fields at +20
+// wrap to the bottom, as the game's own 32-bit address arithmetic does, and
+// are read there, not past 4 GB.
+TEST_F(GameBFixHooks, KeyDescriptorFieldsWrapAtFourGigabytes) {
+  ASSERT_TRUE(CommitGuestMemory(0, 0x1000));
+  std::memset(GuestToHost(0), 0, 64);
+  uint8_t* fields = GuestToHost(4);  // 0xFFFFFFF0 + 20
+  fields[4] = 4;                     // secondary size
+  fields[5] = 2;                     // primary size
+  fields[12] = 0;                    // secondary offset
+  fields[13] = 4;                    // primary offset
+  Descriptor d(4, 2, 0, 0);
+  W32(kDescriptorGlobal, 0xFFFFFFF0);
+  const uint32_t high = Row({0}, {0x00, 0x02}), low = Row({0}, {0x00, 0x01});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(static_cast<int64_t>(Call(419, high, low).r3), 1);
+    EXPECT_EQ(static_cast<int64_t>(Call(420, high, low).r3), 0);  // shifted size 0 there
+  }
+  DecommitGuestMemory(0, 0x1000);
+  EXPECT_EQ(Call(419, high, low).r3, 0u);  // no fields: nothing to compare
+  W32(kDescriptorGlobal, d.at);
+}
