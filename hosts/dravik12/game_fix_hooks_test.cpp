@@ -439,3 +439,101 @@ TEST_F(GameBFixHooks, AllocFailureLog) {
 }
 
 }  // namespace
+
+// Slot 419 answers each call from what guest memory holds at that call: a
+// page decommitted, a descriptor changed or a descriptor global pointed
+// elsewhere since the last call is seen, however the last call was answered.
+TEST_F(GameBFixHooks, KeyCompareRowsSeesWhatChangedSinceTheLastCall) {
+  constexpr uint32_t kPages = 0x7FC20000;  // page 0: descriptors, 1: row a, 2: row b
+  struct Case {
+    const char* what;
+    void (*change)(uint32_t descriptor, uint32_t a);
+    int64_t before, after;
+  };
+  // Row a: secondary 5, primary 00 03; row b: secondary 9, primary 00 02.
+  const Case cases[] = {
+      {"row a's page decommitted: its key reads 0", [](uint32_t, uint32_t a) { DecommitGuestMemory(a & ~0xFFFu, 0x1000); },
+       1, -1},
+      {"the descriptor's page decommitted: every field is 0 wide",
+       [](uint32_t d, uint32_t) { DecommitGuestMemory(d & ~0xFFFu, 0x1000); }, 1, 0},
+      {"the descriptor global's page decommitted: no descriptor",
+       [](uint32_t, uint32_t) { DecommitGuestMemory(kDescriptorGlobal & ~0xFFFu, 0x1000); }, 1, 0},
+      {"the primary became 1 byte (00 and 00): the secondaries decide",
+       [](uint32_t d, uint32_t) { GuestToHost(d)[25] = 1; }, 1, -1},
+      {"the primary moved to +3 (00 00 and 00 00): the secondaries decide",
+       [](uint32_t d, uint32_t) { GuestToHost(d)[33] = 3; }, 1, -1},
+      {"the secondary moved to +1 and the primary became 1 byte: all equal",
+       [](uint32_t d, uint32_t) { GuestToHost(d)[25] = 1, GuestToHost(d)[32] = 1; }, 1, 0},
+      {"the secondary became an index: table entries 100 (5) and 1 (9) decide",
+       [](uint32_t d, uint32_t) { GuestToHost(d)[24] = 1, GuestToHost(d)[25] = 1; }, 1, 1},
+      {"the global points at a descriptor with a 1-byte primary",
+       [](uint32_t d, uint32_t) {
+         std::memcpy(GuestToHost(d + 64), GuestToHost(d), 40);
+         GuestToHost(d + 64)[25] = 1;
+         W32(kDescriptorGlobal, d + 64);
+       },
+       1, -1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CommitGuestMemory(kPages, 0x3000));
+    ASSERT_TRUE(CommitGuestMemory(kDescriptorGlobal & ~0xFFFu, 0x1000));
+    const uint32_t d = kPages + 0x100, a = kPages + 0x1010, b = kPages + 0x2FF0;
+    W32(kDescriptorGlobal, d);
+    uint8_t* p = GuestToHost(d);
+    std::memset(p, 0, 0x100);
+    W32(d + 20, kPages + 0x200);  // the table: 100 at index 5, 1 at index 9
+    W32(kPages + 0x200 + 4 * 5, 100);
+    W32(kPages + 0x200 + 4 * 9, 1);
+    p[24] = 4, p[25] = 2, p[32] = 0, p[33] = 4;
+    const uint8_t row_a[8] = {5, 0, 0, 0, 0x00, 0x03, 0, 0}, row_b[8] = {9, 0, 0, 0, 0x00, 0x02, 0, 0};
+    std::memcpy(GuestToHost(a), row_a, 8);
+    std::memcpy(GuestToHost(b), row_b, 8);  // ends 8 bytes before its page does
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<int64_t>(Call(419, a, b).r3), c.before) << c.what;
+    c.change(d, a);
+    EXPECT_EQ(static_cast<int64_t>(Call(419, a, b).r3), c.after) << c.what;
+    EXPECT_EQ(static_cast<int64_t>(Call(419, b, a).r3), -c.after) << c.what;
+    DecommitGuestMemory(kPages, 0x3000);
+  }
+  ASSERT_TRUE(CommitGuestMemory(kDescriptorGlobal & ~0xFFFu, 0x1000));
+}
+
+// Keys in the last bytes of a committed page, with nothing committed after
+// it, are read as they are, whatever the size of the primary.
+TEST_F(GameBFixHooks, KeyCompareRowsAtTheEndOfCommittedMemory) {
+  for (uint8_t size = 1; size <= 8; ++size) {
+    Descriptor d(4, size, 0, 0);
+    const uint32_t edge = kScratchEnd - 4 - size;  // the row's last byte is the page's
+    std::vector<uint8_t> key(4 + size, 0);
+    key[0] = 7;
+    key[4] = 2;
+    std::memcpy(GuestToHost(edge), key.data(), key.size());
+    std::vector<uint8_t> lower(size, 0);
+    lower[0] = 1;
+    EXPECT_EQ(static_cast<int64_t>(Call(419, edge, Row({7}, lower)).r3), 1) << int{size};
+    EXPECT_EQ(static_cast<int64_t>(Call(419, Row({7}, lower), edge).r3), -1) << int{size};
+    EXPECT_EQ(Call(419, edge, edge).r3, 0u) << int{size};
+  }
+}
+
+// A descriptor address near the top of the guest space: its fields at +20
+// wrap to the bottom, as the game's own 32-bit address arithmetic does, and
+// are read there, not past 4 GB.
+TEST_F(GameBFixHooks, KeyDescriptorFieldsWrapAtFourGigabytes) {
+  ASSERT_TRUE(CommitGuestMemory(0, 0x1000));
+  std::memset(GuestToHost(0), 0, 64);
+  uint8_t* fields = GuestToHost(4);  // 0xFFFFFFF0 + 20
+  fields[4] = 4;                     // secondary size
+  fields[5] = 2;                     // primary size
+  fields[12] = 0;                    // secondary offset
+  fields[13] = 4;                    // primary offset
+  Descriptor d(4, 2, 0, 0);
+  W32(kDescriptorGlobal, 0xFFFFFFF0);
+  const uint32_t high = Row({0}, {0x00, 0x02}), low = Row({0}, {0x00, 0x01});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(static_cast<int64_t>(Call(419, high, low).r3), 1);
+    EXPECT_EQ(static_cast<int64_t>(Call(420, high, low).r3), 0);  // shifted size 0 there
+  }
+  DecommitGuestMemory(0, 0x1000);
+  EXPECT_EQ(Call(419, high, low).r3, 0u);  // no fields: nothing to compare
+  W32(kDescriptorGlobal, d.at);
+}

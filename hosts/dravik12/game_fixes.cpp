@@ -18,7 +18,7 @@ GUEST_HOOK(SharedResourceReAddHook, 0x82C33F40) {
 GUEST_HOOK(SharedResourceBindHook, 0x82C5B3C8) {
   fixes::SharedResourceBind(ctx, base, ThisGameFixes(), &CallOriginal<104>);
 }
-GUEST_HOOK(KeyCompareHook354, 0x82FDA188) { fixes::KeyCompareRows(ctx, ThisGameFixes()); }
+GUEST_HOOK(KeyCompareHook354, 0x82FDA188) { fixes::KeyCompareRows(ctx, base, ThisGameFixes()); }
 GUEST_HOOK(KeyCompareHook355, 0x82FDA298) { fixes::KeyCompareShifted(ctx, ThisGameFixes()); }
 GUEST_HOOK(KeyCompareHook356, 0x82FDA330) { fixes::KeyCompareSearch(ctx, ThisGameFixes()); }
 GUEST_HOOK(AssetEntrySizeHook, 0x82FE6470) {

@@ -13,7 +13,7 @@ const GameFixParams& ThisGameFixes() {
   return kGameA;
 }
 
-GUEST_HOOK(KeyCompareHook354, 0x827819A8) { fixes::KeyCompareRows(ctx, ThisGameFixes()); }
+GUEST_HOOK(KeyCompareHook354, 0x827819A8) { fixes::KeyCompareRows(ctx, base, ThisGameFixes()); }
 GUEST_HOOK(KeyCompareHook355, 0x82781AB8) { fixes::KeyCompareShifted(ctx, ThisGameFixes()); }
 GUEST_HOOK(KeyCompareHook356, 0x82781B50) { fixes::KeyCompareSearch(ctx, ThisGameFixes()); }
 GUEST_HOOK(AssetEntrySizeHook, 0x8278ECB0) {

@@ -263,6 +263,26 @@ TEST_F(GameAFixSlots, KeyComparisons) {
   }
 }
 
+// Each call of slot 354 reads what guest memory holds then: a row's page
+// decommitted or the descriptor changed since the last call is seen.
+TEST_F(GameAFixSlots, KeyCompareRowsSeesWhatChangedSinceTheLastCall) {
+  constexpr uint32_t kPage = 0x7FC30000;
+  ASSERT_TRUE(CommitGuestMemory(kPage, 0x1000));
+  const uint32_t a = kPage + 0x40;
+  const uint8_t row_a[8] = {5, 0, 0, 0, 0x00, 0x03, 0, 0};
+  std::memcpy(GuestToHost(a), row_a, 8);
+  const uint32_t b = RowOf({{9}, {0x00, 0x02}});
+  SetDescriptor(4, 2, 0, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Call(354, a, b), 1u);
+  SetDescriptor(4, 1, 0, 0);  // 00 and 00: the secondaries 5 and 9 decide
+  EXPECT_EQ(Call(354, a, b), ~uint64_t{0});
+  SetDescriptor(4, 2, 0, 0);
+  EXPECT_EQ(Call(354, a, b), 1u);
+  DecommitGuestMemory(kPage, 0x1000);  // row a reads 0
+  EXPECT_EQ(Call(354, a, b), ~uint64_t{0});
+  EXPECT_EQ(Call(354, b, a), 1u);
+}
+
 TEST_F(GameAFixSlots, KeyTableInitFillsTheHeaderAndCompletesTheRequest) {
   struct Case {
     const char* what;

@@ -2,19 +2,16 @@
 
 #include "runtime/memory/guest_memory.h"
 
-std::atomic<uint64_t> g_committed_page_bits[16385];
+std::atomic<uint8_t> g_committed_pages[kCommittedPageCount];
 
 namespace {
 
 constexpr uint64_t kPageShift = 12;
-constexpr uint64_t kPages = kGuestReservationSize >> kPageShift;
-static_assert((kPages + 63) / 64 == 16385);
+static_assert(kCommittedPageCount == kGuestReservationSize >> kPageShift);
 
 void SetPages(uint64_t first, uint64_t end, bool marked) {
-  for (uint64_t p = first; p < end && p < kPages; ++p) {
-    const uint64_t bit = uint64_t{1} << (p % 64);
-    if (marked) g_committed_page_bits[p / 64].fetch_or(bit, std::memory_order_release);
-    else g_committed_page_bits[p / 64].fetch_and(~bit, std::memory_order_acq_rel);
+  for (uint64_t p = first; p < end && p < kCommittedPageCount; ++p) {
+    g_committed_pages[p].store(marked ? 1 : 0, std::memory_order_release);
   }
 }
 

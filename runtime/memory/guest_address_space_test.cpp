@@ -162,7 +162,7 @@ TEST(GuestMemory, ProcessReservationIsMadeOnceAndChecksCommitment) {
   EXPECT_FALSE(GuestRangeCommitted(0x8F000000, 4));
 }
 
-// The page bitmap behind GuestRangeCommitted promises only what the system
+// The page map behind GuestRangeCommitted promises only what the system
 // would answer: a decommit frees (and forgets) just the whole pages inside it.
 TEST(GuestMemory, CommittedPageMarksFollowCommitsAndDecommits) {
   ASSERT_TRUE(ReserveGuestMemory());

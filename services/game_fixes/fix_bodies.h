@@ -6,6 +6,7 @@
 
 #include "runtime/binding/ppc_context.h"
 #include "services/game_fixes/game_fix_params.h"
+#include "services/game_fixes/key_compare_rows.h"
 
 namespace fixes {
 
@@ -20,7 +21,7 @@ void SharedResourceReAdd(PPCContext& ctx, uint8_t* base, const GameFixParams& ga
 void SharedResourceBind(PPCContext& ctx, uint8_t* base, const GameFixParams& game, PPCFunc* own_body);
 
 // Replacements of the game's key comparisons; r3 := -1, 0 or 1.
-void KeyCompareRows(PPCContext& ctx, const GameFixParams& game);     // two rows, primary then secondary
+// Two rows, primary then secondary: KeyCompareRows (key_compare_rows.h).
 void KeyCompareShifted(PPCContext& ctx, const GameFixParams& game);  // two rows, the shifted field
 void KeyCompareSearch(PPCContext& ctx, const GameFixParams& game);   // a search key and a row's key field
 // Replacement of the key-table request: r5 count, r7 size, r8 buffer, r9 overlapped.

@@ -10,9 +10,11 @@
 
 namespace fixes {
 
-// The page bitmap answers the common case; the system is asked otherwise.
+// The page map answers the common case (a value inside one marked page)
+// in one load; ranges across pages, and pages the map doesn't mark, are
+// checked the long way.
 inline bool Committed(uint64_t address, uint64_t size) {
-  return PagesMarkedCommitted(address, size) || GuestRangeCommitted(address, size);
+  return OnePageMarkedCommitted(address, size) || GuestRangeCommitted(address, size);
 }
 
 inline bool Read32(uint32_t address, uint32_t& value) {

@@ -22,19 +22,22 @@ struct KeyDescriptor {
   uint8_t secondary_offset = 0, primary_offset = 0, shifted_offset = 0;
 };
 
+// Read on every call: the game may point its global at another descriptor.
 KeyDescriptor ReadDescriptor(const GameFixParams& game) {
   KeyDescriptor d;
   const uint32_t at = Read32OrZero(game.key_descriptor_global);
-  if (at == 0 || !Committed(at + 20, 15)) return d;
-  const uint8_t* p = GuestToHost(at);
-  d.table = LoadBE32(p + 20);
-  d.secondary_size = p[24];
-  d.primary_size = p[25];
-  d.shifted_size = p[26];
-  d.shift = p[30] & 0x7F;
-  d.secondary_offset = p[32];
-  d.primary_offset = p[33];
-  d.shifted_offset = p[34];
+  // The fields at +20 .. +34, a 32-bit guest address like the game's own.
+  const uint32_t fields = at + 20;
+  if (at == 0 || !Committed(fields, 15)) return d;
+  const uint8_t* p = GuestToHost(fields);
+  d.table = LoadBE32(p);
+  d.secondary_size = p[4];
+  d.primary_size = p[5];
+  d.shifted_size = p[6];
+  d.shift = p[10] & 0x7F;
+  d.secondary_offset = p[12];
+  d.primary_offset = p[13];
+  d.shifted_offset = p[14];
   return d;
 }
 
@@ -94,35 +97,12 @@ uint64_t Order(T a, T b) {
   return a < b ? ~uint64_t{0} : a > b ? 1 : 0;
 }
 
-// Both key fields of a row in host memory, checked once: the usual rows
-// (a 4-byte secondary, a primary of 1 to 8 bytes, both in committed pages
-// and not wrapping past 4 GB) are read straight from the host pointer. The
-// answer is the one the checked reads give.
-bool KeyFieldsAtHand(uint32_t row, uint32_t lo, uint32_t span) {
-  return uint64_t{row} + lo + span <= 0x100000000ull && PagesMarkedCommitted(uint64_t{row} + lo, span);
-}
-
 }  // namespace
 
-void KeyCompareRows(PPCContext& ctx, const GameFixParams& game) {
+// Field by field, each value checked on its own: any row and descriptor.
+void KeyCompareRowsChecked(PPCContext& ctx, const GameFixParams& game) {
   const KeyDescriptor d = ReadDescriptor(game);
   const uint32_t a = static_cast<uint32_t>(ctx.r3), b = static_cast<uint32_t>(ctx.r4);
-  const uint32_t ps = d.primary_size, po = d.primary_offset, so = d.secondary_offset;
-  if (d.secondary_size == 4 && ps - 1 < 8) {
-    const uint32_t lo = po < so ? po : so;
-    const uint32_t hi = po + ps > so + 4 ? po + ps : so + 4;
-    if (KeyFieldsAtHand(a, lo, hi - lo) && KeyFieldsAtHand(b, lo, hi - lo)) {
-      const uint8_t* ra = GuestToHost(a);
-      const uint8_t* rb = GuestToHost(b);
-      const uint64_t pa = SignWidened(LittleAt(ra + po, ps), ps), pb = SignWidened(LittleAt(rb + po, ps), ps);
-      if (pa != pb) {
-        ctx.r3 = Order(pa, pb);
-        return;
-      }
-      ctx.r3 = Order(static_cast<uint32_t>(LittleAt(ra + so, 4)), static_cast<uint32_t>(LittleAt(rb + so, 4)));
-      return;
-    }
-  }
   const uint64_t pa = PrimaryAt(a + d.primary_offset, d), pb = PrimaryAt(b + d.primary_offset, d);
   if (pa != pb) {
     ctx.r3 = Order(pa, pb);

@@ -4,6 +4,8 @@
 // program names its descriptor global and slot:
 //   BENCHMARK_CAPTURE(BM_PlainKeyCompare, game_a, 0x83307768u);
 //   BENCHMARK_CAPTURE(BM_KeyCompareHook354Slot, game_a, 0x83307768u, size_t{354});
+// BM_HookCallAlone is the floor of any hook: the same call of a body that
+// only answers, through a pointer as a slot's.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -77,6 +79,20 @@ inline void BM_KeyCompareHook354Slot(benchmark::State& state, uint32_t descripto
     benchmark::DoNotOptimize(ctx.r3);
   }
   if (ctx.r3 != ~uint64_t{0}) state.SkipWithError("the hook gave another answer");
+}
+
+[[gnu::noinline]] inline void AnswerOnlyHook(PPCContext& ctx, uint8_t*) { ctx.r3 = ~uint64_t{0}; }
+
+inline void BM_HookCallAlone(benchmark::State& state) {
+  PPCFunc* volatile slot = &AnswerOnlyHook;
+  PPCFunc* hook = slot;
+  alignas(64) PPCContext ctx{};
+  for (auto _ : state) {
+    ctx.r3 = 1;
+    ctx.r4 = 2;
+    hook(ctx, GuestBase());
+    benchmark::DoNotOptimize(ctx.r3);
+  }
 }
 
 }  // namespace testkit
