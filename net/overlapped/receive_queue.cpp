@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -12,23 +11,26 @@
 #include <thread>
 
 #include "net/net_log.h"
+#include "net/overlapped/poll_wait.h"
 #include "net/sockets/guest_sockaddr.h"
 #include "net/sockets/socket_map.h"
 #include "net/sockets/socket_traffic.h"
+#include "runtime/kernel/objects/host_sync.h"
 #include "runtime/log/log.h"
 #include "runtime/memory/guest_bytes.h"
 #include "runtime/memory/guest_memory.h"
 
 namespace overlapped {
 namespace {
-constexpr long kPollMicroseconds = 5000;
-constexpr DWORD kPollMs = 5;
 
 // Lock order: this mutex first, then (one at a time, briefly) the socket
 // table, the traffic counters, the network log and the kernel's mutex.
+// Slim locks: under Wine the standard library's condition variable signals
+// through a kernel semaphore, a call into the Wine server on every queued
+// receive and every wake of the poll thread.
 struct ReceiveQueue {
-  std::mutex mutex;
-  std::condition_variable wake;
+  kernel::HostMutex mutex;
+  kernel::HostConditionVariable wake;
   std::vector<PendingReceive> pending;
   bool thread_started = false;
 };
@@ -48,7 +50,8 @@ void LogFailure(const char* what, const PendingReceive& r, int error) {
 }
 
 // One pass over the queue, the mutex held except during the wait for data.
-void PollPass(std::unique_lock<std::mutex>& lock) {
+// Answers whether it completed a receive. `flowing`: the previous pass did.
+bool PollPass(std::unique_lock<kernel::HostMutex>& lock, ReadableWait& wait, bool flowing) {
   ReceiveQueue& q = Queue();
   fd_set ready;
   FD_ZERO(&ready);
@@ -62,15 +65,12 @@ void PollPass(std::unique_lock<std::mutex>& lock) {
     if (!FD_ISSET(s, &ready) && ready.fd_count < FD_SETSIZE) FD_SET(s, &ready);
     ++i;
   }
-  if (ready.fd_count == 0) return;
+  if (ready.fd_count == 0) return false;
   lock.unlock();
-  timeval wait{0, kPollMicroseconds};
-  const int result = select(0, &ready, nullptr, nullptr, &wait);
-  // A failing select (a socket closed meanwhile) returns at once: wait out
-  // the poll time anyway, so the thread doesn't spin.
-  if (result < 0) Sleep(kPollMs);
+  const int result = wait.Wait(&ready, flowing);
   lock.lock();
-  if (result <= 0) return;
+  if (result <= 0) return false;
+  bool completed = false;
   std::vector<SOCKET> served;
   for (size_t i = 0; i < q.pending.size();) {
     PendingReceive& r = q.pending[i];
@@ -97,17 +97,21 @@ void PollPass(std::unique_lock<std::mutex>& lock) {
       WriteFlagsZero(r.flags);
       CompleteRecord(r.record, 0, static_cast<uint32_t>(n));
     }
+    completed = true;
     q.pending.erase(q.pending.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  return completed;
 }
 
 void ReceivePollThread() {
   SetCurrentThreadName("netrcv");
   ReceiveQueue& q = Queue();
-  std::unique_lock<std::mutex> lock(q.mutex);
+  std::unique_lock<kernel::HostMutex> lock(q.mutex);
+  ReadableWait wait;
+  bool flowing = false;
   for (;;) {
     q.wake.wait(lock, [&] { return !q.pending.empty(); });
-    PollPass(lock);
+    flowing = PollPass(lock, wait, flowing);
   }
 }
 }  // namespace
@@ -162,7 +166,7 @@ int CompleteReceive(const PendingReceive& receive, SOCKET socket, int* error) {
 void QueueReceive(PendingReceive receive) {
   ReceiveQueue& q = Queue();
   {
-    std::lock_guard<std::mutex> hold(q.mutex);
+    std::lock_guard<kernel::HostMutex> hold(q.mutex);
     q.pending.push_back(std::move(receive));
     if (!q.thread_started) {
       q.thread_started = true;
@@ -174,7 +178,7 @@ void QueueReceive(PendingReceive receive) {
 
 void CancelReceives(uint32_t handle) {
   ReceiveQueue& q = Queue();
-  std::lock_guard<std::mutex> hold(q.mutex);
+  std::lock_guard<kernel::HostMutex> hold(q.mutex);
   for (size_t i = 0; i < q.pending.size();) {
     if (q.pending[i].handle != handle) {
       ++i;
