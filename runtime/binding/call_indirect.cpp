@@ -84,10 +84,21 @@ const bool g_tracing = g_trace_address != 0 || g_trace_lr != nullptr;
   BadIndirectCall(ctx, target);
 }
 
+// Where each thread's ring sits in its TEB, 0 when every call takes the slow
+// path: tracing is on, or the ring's slot is beyond the TEB's 64. The slot is
+// taken before any default-priority static initialiser runs (log.cpp).
+const uint64_t g_fast_ring_offset = g_tracing ? 0 : EventRingTebOffset();
+
 [[gnu::always_inline]] inline void CallFound(PPCContext& ctx, uint8_t* base, uint32_t target, PPCFunc* f) {
-  EventRing* ring = CurrentEventRingFast();
-  if (!ring || g_tracing) [[unlikely]] return SlowCall(ctx, base, target, f);
-  RecordEventIn(*ring, "indirect call", target, static_cast<uint32_t>(ctx.lr));
+  const uint64_t at = g_fast_ring_offset;
+  if (at == 0) [[unlikely]] return SlowCall(ctx, base, target, f);
+  EventRing* ring = EventRingAtTebOffset(at);
+  if (!ring) [[unlikely]] return SlowCall(ctx, base, target, f);
+  // RecordEventIn's stores, the counter's first: its register is free then,
+  // so the common path needs no saved register and no stack frame.
+  const uint32_t n = ring->counter;
+  ring->counter = n + 1;
+  ring->entries[n % 32] = {"indirect call", target, static_cast<uint32_t>(ctx.lr)};
   return f(ctx, base);
 }
 
