@@ -31,6 +31,23 @@ void BM_TimeStampCounter(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeStampCounter);
 
+// The floor of an event with a time: the counter read, the increment and the
+// store. On this kind of machine the locked increment waits for the
+// counter's read to finish (either order), so the two costs add up.
+void BM_TimeStampCounterIncrementAndStore(benchmark::State& state) {
+  static mods::SoundEvent slots[mods::kSoundEventSlots];
+  static std::atomic<uint32_t> counter{0};
+  uint32_t destination = 0x7F000000;
+  for (auto _ : state) {
+    const uint64_t ticks = __rdtsc();
+    const uint32_t i = counter.fetch_add(1, std::memory_order_relaxed) % mods::kSoundEventSlots;
+    benchmark::DoNotOptimize(destination);
+    slots[i] = mods::SoundEvent{ticks, 0, 'R', {}, {destination, 0x800, 0x1000, 0}};
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TimeStampCounterIncrementAndStore);
+
 void BM_RecordFileReadEvent(benchmark::State& state) {
   uint32_t destination = 0x7F000000;
   for (auto _ : state) {

@@ -24,10 +24,6 @@ struct ClockPair {
 ClockPair ClockNow() { return {__rdtsc(), NowNs()}; }
 const ClockPair g_clock_origin = ClockNow();
 
-// GetCurrentThreadId without the call: the thread's id in its TEB
-// (ClientId.UniqueThread, offset 0x48 on x64).
-inline uint32_t CurrentThreadId() { return static_cast<uint32_t>(__readgsqword(0x48)); }
-
 double EventSeconds(uint64_t ticks, const ClockPair& now) {
   const uint64_t span = now.ticks - g_clock_origin.ticks;
   const double ns_per_tick = span > 0 ? static_cast<double>(now.ns - g_clock_origin.ns) / static_cast<double>(span) : 0;
@@ -82,18 +78,7 @@ bool EventText(const SoundEvent& e, char* out, size_t size) {
 
 }  // namespace
 
-SoundEventRing& TheSoundEventRing() {
-  static SoundEventRing ring;  // constant-initialised: usable from any static initialiser
-  return ring;
-}
-
-void SoundEventRing::Record(uint8_t kind, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-  // The time-stamp counter is read before the slot is taken, so that its
-  // latency overlaps the increment's instead of waiting behind it.
-  const uint64_t ticks = __rdtsc();
-  const uint32_t index = counter_.fetch_add(1, std::memory_order_relaxed) % kSoundEventSlots;
-  slots_[index] = SoundEvent{ticks, CurrentThreadId(), kind, {}, {w0, w1, w2, w3}};
-}
+constinit SoundEventRing g_sound_event_ring;
 
 void SoundEventRing::Print() const {
   const uint32_t count = counter_.load(std::memory_order_relaxed);

@@ -11,11 +11,12 @@
 #include "runtime/memory/guest_memory.h"
 
 namespace mods {
+
+constinit std::atomic<uintptr_t> g_watched_page{0};
+
 namespace {
 
 constexpr uintptr_t kPageSize = 4096;
-
-std::atomic<uintptr_t> g_watched_page{0};  // host address, 0: none
 
 double Seconds() { return static_cast<double>(NowNs()) / 1e9; }
 

@@ -5,6 +5,7 @@
 // reads can't be trapped that way (a read into a read-only page fails), so a
 // read that will write the watched page unprotects it first.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace mods {
@@ -15,5 +16,10 @@ namespace mods {
 void WatchInflateOutput(uint32_t address, uint32_t size);
 // Before the guest file read writes [destination, destination + bytes).
 void DisarmWatchForRead(uint32_t destination, uint32_t bytes);
+
+// The watched page's host address, 0 when none; read on every guest file
+// read, so that reads skip the watch with one load while nothing is watched.
+extern std::atomic<uintptr_t> g_watched_page;
+inline bool WatchArmed() { return g_watched_page.load(std::memory_order_relaxed) != 0; }
 
 }  // namespace mods

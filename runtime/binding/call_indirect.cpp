@@ -18,8 +18,29 @@ const size_t g_module_count = g_guest_module_count;
   return f;
 }
 
+// The main module, which nearly every call lands in, is tried first on its
+// own. Its range and table (constants of the build) sit together in one
+// line, so the common path reaches each with one load (RIP-relative); only
+// its loaded flag is read from its record. No modules (a program without the
+// game's tables): an empty range. The range test below needs a code base
+// that is a multiple of 4; otherwise the main module is left to the loop.
+struct alignas(64) MainModuleRange {
+  uint32_t code_base;
+  uint32_t code_words;      // the code range's size in 4-byte steps, rounded up
+  uint32_t function_table;  // guest address, see GuestModule::FunctionTable
+  const std::atomic<bool>* loaded;
+};
+const std::atomic<bool> g_never_loaded{false};
+MainModuleRange MainRangeOf(GuestModule* modules, size_t count) {
+  if (count == 0 || (modules[0].code_base & 3) != 0) return {0, 0, 0, &g_never_loaded};
+  const GuestModule& m = modules[0];
+  return {m.code_base, static_cast<uint32_t>((uint64_t{m.code_size} + 3) / 4), m.FunctionTable(), &m.loaded};
+}
+const MainModuleRange g_main = MainRangeOf(g_modules, g_module_count);
+const size_t g_loop_start = g_main.code_words != 0 ? 1 : 0;
+
 [[gnu::noinline]] PPCFunc* LookupOtherModules(const uint8_t* base, uint32_t a) {
-  for (size_t i = 1; i < g_module_count; ++i) {
+  for (size_t i = g_loop_start; i < g_module_count; ++i) {
     const GuestModule& m = g_modules[i];
     const uint32_t offset = a - m.code_base;
     if (offset < m.code_size && m.loaded.load(std::memory_order_acquire)) return TableEntry(base, m, offset);
@@ -27,13 +48,28 @@ const size_t g_module_count = g_guest_module_count;
   return nullptr;
 }
 
-// The main module is tried first on its own: nearly every call lands in it.
+// Whether a lies in the loaded main module, and its step there. The offset
+// rotated right by 2 moves a misaligned address's low bits to the top, so
+// one comparison tests alignment and range. The common path falls through
+// both branches.
+[[gnu::always_inline]] inline bool InMain(uint32_t a, uint32_t& step) {
+  const uint32_t offset = a - g_main.code_base;
+  step = offset >> 2 | offset << 30;
+  if (step >= g_main.code_words) [[unlikely]] return false;
+  if (!g_main.loaded->load(std::memory_order_acquire)) [[unlikely]] return false;
+  return true;
+}
+// Each 4-byte step of the code has an 8-byte entry.
+[[gnu::always_inline]] inline PPCFunc* MainEntry(const uint8_t* base, uint32_t step) {
+  PPCFunc* f;
+  __builtin_memcpy(&f, base + g_main.function_table + uint64_t{step} * 8, sizeof(f));
+  return f;
+}
+
 [[gnu::always_inline]] inline PPCFunc* Lookup(const uint8_t* base, uint32_t a) {
+  uint32_t step;
+  if (InMain(a, step)) [[likely]] return MainEntry(base, step);
   if (a & 3) [[unlikely]] return nullptr;
-  const GuestModule& main = g_modules[0];
-  const uint32_t offset = a - main.code_base;
-  if (offset < main.code_size && main.loaded.load(std::memory_order_acquire)) [[likely]]
-    return TableEntry(base, main, offset);
   return LookupOtherModules(base, a);
 }
 }  // namespace
@@ -84,10 +120,21 @@ const bool g_tracing = g_trace_address != 0 || g_trace_lr != nullptr;
   BadIndirectCall(ctx, target);
 }
 
+// Where each thread's ring sits in its TEB, 0 when every call takes the slow
+// path: tracing is on, or the ring's slot is beyond the TEB's 64. The slot is
+// taken before any default-priority static initialiser runs (log.cpp).
+const uint64_t g_fast_ring_offset = g_tracing ? 0 : EventRingTebOffset();
+
 [[gnu::always_inline]] inline void CallFound(PPCContext& ctx, uint8_t* base, uint32_t target, PPCFunc* f) {
-  EventRing* ring = CurrentEventRingFast();
-  if (!ring || g_tracing) [[unlikely]] return SlowCall(ctx, base, target, f);
-  RecordEventIn(*ring, "indirect call", target, static_cast<uint32_t>(ctx.lr));
+  const uint64_t at = g_fast_ring_offset;
+  if (at == 0) [[unlikely]] return SlowCall(ctx, base, target, f);
+  EventRing* ring = EventRingAtTebOffset(at);
+  if (!ring) [[unlikely]] return SlowCall(ctx, base, target, f);
+  // RecordEventIn's stores, the counter's first: its register is free then,
+  // so the common path needs no saved register and no stack frame.
+  const uint32_t n = ring->counter;
+  ring->counter = n + 1;
+  ring->entries[n % 32] = {"indirect call", target, static_cast<uint32_t>(ctx.lr)};
   return f(ctx, base);
 }
 
@@ -104,12 +151,9 @@ const bool g_tracing = g_trace_address != 0 || g_trace_lr != nullptr;
 // body, so it needs no stack frame and ends in a jump to the body; every
 // other case is a jump to a function of its own.
 void VoskCallIndirect(PPCContext& ctx, uint8_t* base, uint32_t target) {
-  const GuestModule& main = g_modules[0];
-  const uint32_t offset = target - main.code_base;
-  if ((target & 3) || offset >= main.code_size || !main.loaded.load(std::memory_order_acquire))
-      [[unlikely]]
-    return CallOutsideMain(ctx, base, target);
-  PPCFunc* f = TableEntry(base, main, offset);
+  uint32_t step;
+  if (!InMain(target, step)) [[unlikely]] return CallOutsideMain(ctx, base, target);
+  PPCFunc* f = MainEntry(base, step);
   if (!f) [[unlikely]] return NotRecompiled(ctx, base, target);
   return CallFound(ctx, base, target, f);
 }

@@ -27,7 +27,10 @@ TEST(FindGuestFunction, LooksUpTheCodeRangeOfLoadedModulesOnly) {
     EXPECT_EQ(FindGuestFunctionIn(space.base(), main.code_base), &AddOne);
     EXPECT_EQ(FindGuestFunctionIn(space.base(), last), &Double);
     EXPECT_EQ(FindGuestFunctionIn(space.base(), main.code_base + 8), nullptr);  // no function
-    EXPECT_EQ(FindGuestFunctionIn(space.base(), last + 2), nullptr);  // not a multiple of 4
+    // Not multiples of 4, also where the offset from the code base wraps.
+    for (uint32_t a : {last + 2, main.code_base + 1, main.code_base + 3, main.code_base - 1, main.code_base - 2}) {
+      EXPECT_EQ(FindGuestFunctionIn(space.base(), a), nullptr) << std::hex << a;
+    }
     EXPECT_EQ(FindGuestFunctionIn(space.base(), last + 4), nullptr);  // code end
     EXPECT_EQ(FindGuestFunctionIn(space.base(), main.code_base - 4), nullptr);
     // The second module's range is not consulted while it is not loaded.

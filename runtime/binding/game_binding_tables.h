@@ -49,12 +49,14 @@ constexpr auto kImportTable = MakeImports(std::make_index_sequence<kImportCount>
 constexpr auto kHookTable = MakeHooks(std::make_index_sequence<kHookCount>());
 
 template <size_t... M>
-std::array<GuestModule, kModuleCount> MakeModules(std::index_sequence<M...>) {
+constexpr std::array<GuestModule, kModuleCount> MakeModules(std::index_sequence<M...>) {
   return {GuestModule{kModules[M].name, kModules[M].image_base, kModules[M].image_size,
                       kModules[M].code_base, kModules[M].code_size, nullptr, 0, 0, 0, 0,
                       false}...};
 }
-std::array<GuestModule, kModuleCount> g_modules =
+// Constant-initialised: the records' geometry is read by static
+// initialisers of other files (the indirect call's main-module range).
+constinit std::array<GuestModule, kModuleCount> g_modules =
     MakeModules(std::make_index_sequence<kModuleCount>());
 }  // namespace game_tables
 }  // namespace

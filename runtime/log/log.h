@@ -65,14 +65,27 @@ extern uint32_t g_ring_slot;          // the TLS index, taken before main
 EventRing& CurrentEventRingSlow();    // a thread's first use, or a high index
 }  // namespace log_detail
 
+// Where in every thread's TEB its ring's address sits; 0 for a high index
+// (or before the slot is taken). The same for all threads, so a hot caller
+// may keep it once the static initialisers have run.
+inline uint64_t EventRingTebOffset() {
+  const uint32_t i = log_detail::g_ring_slot;
+  return i < 64 ? uint64_t{0x1480} + 8 * uint64_t{i} : 0;
+}
+// The calling thread's ring at a nonzero EventRingTebOffset(); null before
+// the thread's first use.
+inline EventRing* EventRingAtTebOffset(uint64_t offset) {
+  EventRing* ring;
+  asm("movq %%gs:(%1), %0" : "=r"(ring) : "r"(offset));
+  return ring;
+}
+
 // The calling thread's ring when it is reachable by that single load; null
 // before the thread's first use or for a high index.
 inline EventRing* CurrentEventRingFast() {
-  const uint32_t i = log_detail::g_ring_slot;
-  if (i >= 64) [[unlikely]] return nullptr;
-  EventRing* ring;
-  asm("movq %%gs:(%1), %0" : "=r"(ring) : "r"(uint64_t{0x1480} + 8 * uint64_t{i}));
-  return ring;
+  const uint64_t offset = EventRingTebOffset();
+  if (offset == 0) [[unlikely]] return nullptr;
+  return EventRingAtTebOffset(offset);
 }
 
 inline EventRing& CurrentEventRing() {
