@@ -1,6 +1,8 @@
 #include "launcher/online/bundles/bundle_packer.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <system_error>
 
 #define ZSTD_STATIC_LINKING_ONLY  // stable input and output buffers
@@ -61,14 +63,20 @@ void BundlePacker::Run() {
   if (!cctx) return;
   // The stable buffers let zstd read the bytes where they are and write the
   // frame straight into its place; with the pledged size the frame is the
-  // one-shot call's, byte for byte.
-  packed_.assign(ZSTD_compressBound(total_), '\0');
+  // one-shot call's, byte for byte. The room for the frame is left
+  // uninitialised (only what zstd writes is touched), the frame copied out.
+  const size_t bound = ZSTD_compressBound(total_);
+  std::unique_ptr<char[]> frame(new (std::nothrow) char[bound]);
+  if (!frame) {
+    ZSTD_freeCCtx(cctx);
+    return;
+  }
   bool ok = !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level_)) &&
             !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_stableInBuffer, 1)) &&
             !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_stableOutBuffer, 1)) &&
             !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(cctx, total_));
   ZSTD_inBuffer in{base_, 0, 0};
-  ZSTD_outBuffer out{packed_.data(), packed_.size(), 0};
+  ZSTD_outBuffer out{frame.get(), bound, 0};
   bool ended = false;
   while (ok && !ended) {
     {
@@ -89,7 +97,7 @@ void BundlePacker::Run() {
     if (ok && mode == ZSTD_e_end && !ended) ok = false;
   }
   ZSTD_freeCCtx(cctx);
-  packed_.resize(ended ? out.pos : 0);
+  if (ended) packed_.assign(frame.get(), out.pos);
   packed_ok_ = ended;
 }
 

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "launcher/online/bundles/bundle_fields.h"
@@ -47,32 +46,33 @@ bool BuildInto(uint64_t xuid, const std::string& key, BundleOutcome& why, std::s
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   size_t size = 12 + parts.meta.size() + parts.thumbnail.size();
   for (const auto& [path, i] : order) size += 8 + path.size() + files[i].size;
-  // Room for the whole bundle at once: the buffer never moves, each file is
-  // read straight into its field, and a packer can follow the reads.
-  bundle->assign(size, '\0');
-  char* const base = bundle->data();
-  std::memcpy(base, "GVS1", 4);
-  size_t at = 4;
-  PutField(base, &at, parts.meta);
-  PutField(base, &at, parts.thumbnail);
-  if (packer) *packer = std::make_unique<BundlePacker>(base, size, level);
+  // Room for the whole bundle at once: growing within it never moves the
+  // buffer, so each file is read straight into its field and a packer can
+  // follow the reads. Each field is sized (zero-filled) only just before it
+  // is read, beside the compression of the fields before it.
+  bundle->reserve(size);
+  bundle->append("GVS1", 4);
+  AppendField(*bundle, parts.meta);
+  AppendField(*bundle, parts.thumbnail);
+  if (packer) *packer = std::make_unique<BundlePacker>(bundle->data(), size, level);
   for (const auto& [path, i] : order) {
-    PutField(base, &at, path);
+    AppendField(*bundle, path);
     // A file that can't be read makes no bundle (not one that carries it
     // empty), and neither does one that grew past its listed size meanwhile
     // (the limit was checked on those sizes). One that shrank gives what it
     // holds.
+    const size_t at = bundle->size();
+    bundle->resize(at + 4 + static_cast<size_t>(files[i].size));
     uint64_t got = 0;
-    if (!ReadFileInto(files[i].full, base + at + 4, files[i].size, &got)) {
+    if (!ReadFileInto(files[i].full, bundle->data() + at + 4, files[i].size, &got)) {
       if (packer) packer->reset();  // before the buffer goes
       bundle->clear();
       return false;
     }
-    PutFieldLength(base + at, static_cast<uint32_t>(got));
-    at += 4 + static_cast<size_t>(got);
-    if (packer) (*packer)->Advance(at);
+    PutFieldLength(bundle->data() + at, static_cast<uint32_t>(got));
+    bundle->resize(at + 4 + static_cast<size_t>(got));
+    if (packer) (*packer)->Advance(bundle->size());
   }
-  bundle->resize(at);
   why = BundleOutcome::Built;
   return true;
 }
