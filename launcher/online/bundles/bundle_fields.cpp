@@ -1,7 +1,5 @@
 #include "launcher/online/bundles/bundle_fields.h"
 
-#include <cstring>
-
 void PutFieldLength(char* to, uint32_t n) {
   for (int i = 0; i < 4; ++i) to[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
 }
@@ -11,12 +9,6 @@ void AppendField(std::string& bundle, const std::string& field) {
   PutFieldLength(length, static_cast<uint32_t>(field.size()));
   bundle.append(length, 4);
   bundle += field;
-}
-
-void PutField(char* to, size_t* at, const std::string& field) {
-  PutFieldLength(to + *at, static_cast<uint32_t>(field.size()));
-  if (!field.empty()) std::memcpy(to + *at + 4, field.data(), field.size());
-  *at += 4 + field.size();
 }
 
 bool ReadField(const std::string& bundle, size_t* position, std::string* field) {

@@ -1,15 +1,12 @@
 // The length-prefixed fields of a save bundle: a little-endian u32 length,
 // then the bytes.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
 void AppendField(std::string& bundle, const std::string& field);
 // The little-endian length at to[0, 4).
 void PutFieldLength(char* to, uint32_t n);
-// Writes the field at to + *at (room for 4 + its size) and moves *at past it.
-void PutField(char* to, size_t* at, const std::string& field);
 // Reads the field at *position and moves past it; false (nothing moved) when
 // the length or the bytes run past the end.
 bool ReadField(const std::string& bundle, size_t* position, std::string* field);
