@@ -168,7 +168,7 @@ set(GV_NATIVE_TESTS runtime/image/xex_image_test.cpp launcher/shell/disc launche
     mods/star_glyph/star_glyph_test.cpp launcher/service/review_texts
     services/fs/archive_additions_format_test.cpp services/fs/preview_stream_test.cpp
     services/fs/addition_load_test.cpp services/fs/host_file_test.cpp
-    mods/addon_stadiums/stadium_lines_test.cpp)
+    mods/addon_stadiums/stadium_lines_test.cpp launcher/online/bundles/bundle_packer_test.cpp)
 
 macro(gv_folder target)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

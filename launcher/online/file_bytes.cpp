@@ -39,30 +39,38 @@ bool ReadFileBytesChecked(const std::filesystem::path& path, std::string* data) 
   return ok;
 }
 
-bool AppendFileBytes(const std::filesystem::path& path, uint64_t most, std::string* data) {
-  const size_t start = data->size();
+bool ReadFileInto(const std::filesystem::path& path, char* to, uint64_t most, uint64_t* got) {
+  *got = 0;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  // Read straight into place, up to `most` bytes and one more to tell a
-  // longer file.
-  data->resize(start + static_cast<size_t>(most));
-  size_t done = 0;
+  // Up to `most` bytes, then one more read to tell a longer file.
+  uint64_t done = 0;
   bool ok = true;
   while (ok && done < most) {
-    DWORD got = 0;
+    DWORD part = 0;
     const DWORD want = static_cast<DWORD>(std::min<uint64_t>(most - done, 1u << 30));
-    ok = ReadFile(file, data->data() + start + done, want, &got, nullptr) != 0;
-    if (ok && got == 0) break;  // shorter: take what is there
-    done += got;
+    ok = ReadFile(file, to + done, want, &part, nullptr) != 0;
+    if (ok && part == 0) break;  // shorter: take what is there
+    done += part;
   }
   if (ok && done == most) {
     char more;
-    DWORD got = 0;
-    ok = ReadFile(file, &more, 1, &got, nullptr) != 0 && got == 0;
+    DWORD part = 0;
+    ok = ReadFile(file, &more, 1, &part, nullptr) != 0 && part == 0;
   }
   CloseHandle(file);
-  data->resize(ok ? start + done : start);
+  if (ok) *got = done;
+  return ok;
+}
+
+bool AppendFileBytes(const std::filesystem::path& path, uint64_t most, std::string* data) {
+  const size_t start = data->size();
+  // Read straight into place.
+  data->resize(start + static_cast<size_t>(most));
+  uint64_t got = 0;
+  const bool ok = ReadFileInto(path, data->data() + start, most, &got);
+  data->resize(ok ? start + static_cast<size_t>(got) : start);
   return ok;
 }
 

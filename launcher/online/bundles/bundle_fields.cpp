@@ -1,10 +1,13 @@
 #include "launcher/online/bundles/bundle_fields.h"
 
-#include <cstdint>
+void PutFieldLength(char* to, uint32_t n) {
+  for (int i = 0; i < 4; ++i) to[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+}
 
 void AppendField(std::string& bundle, const std::string& field) {
-  const uint32_t n = static_cast<uint32_t>(field.size());
-  for (int i = 0; i < 4; ++i) bundle.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+  char length[4];
+  PutFieldLength(length, static_cast<uint32_t>(field.size()));
+  bundle.append(length, 4);
   bundle += field;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,19 @@ enum class BundleOutcome { Built, NoFiles, TooBig, Unreadable };
 // (metadata and thumbnail counted) or a file of it can't be read (the
 // reason in *outcome when given).
 std::string BuildSaveBundle(uint64_t xuid, const std::string& key, BundleOutcome* outcome = nullptr);
+struct PackedSaveBundle {
+  std::string bundle;  // as BuildSaveBundle gives it
+  std::string packed;  // its zstd frame (content size in the header); empty without a bundle or when compression failed
+};
+// BuildSaveBundle with the bundle compressed at zstd `level` while its files
+// are read (on the calling thread; the compression on another one), so the
+// reading costs little beyond the compression. files_read (when given) is
+// called on the calling thread as soon as the files are read, bundle or
+// not, while the compression may still run: a lock that only the reading
+// needs can be dropped there.
+PackedSaveBundle BuildPackedSaveBundle(uint64_t xuid, const std::string& key, int level,
+                                       const std::function<void()>& files_read = {},
+                                       BundleOutcome* outcome = nullptr);
 // Puts the bundle's save in place of the local one (the old one goes to the
 // backups); false, with the save as it was, when anything fails or a game is
 // running.

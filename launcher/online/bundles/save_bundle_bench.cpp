@@ -1,7 +1,8 @@
 // A save of 200 files (4 MiB) on its way to the cloud and back: building the
 // bundle and compressing it against compressing the same bytes alone, and
 // decompressing plus installing against decompressing plus writing the same
-// files. Goals: at most 1.3 and 1.5 times.
+// files. Goals: at most 1.3 and 1.5 times. The upload compresses while the
+// files are read, on a second thread: those two are timed on the wall clock.
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -67,9 +68,23 @@ void BM_Zstd9Alone(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bundle.size()));
 }
-BENCHMARK(BM_Zstd9Alone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zstd9Alone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The upload's way: the compression runs while the files are read.
 void BM_BuildBundleAndZstd9(benchmark::State& state) {
+  BenchSave& s = Save();
+  for (auto _ : state) {
+    const PackedSaveBundle built = BuildPackedSaveBundle(kXuid, kKey, 9);
+    if (built.bundle.size() != s.bundle.size()) state.SkipWithError("bundle changed");
+    if (built.packed != s.packed) state.SkipWithError("not the frame of the one-shot call");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bundle.size()));
+}
+BENCHMARK(BM_BuildBundleAndZstd9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The build alone, then the one-shot compression: what the reads cost
+// without the overlap.
+void BM_BuildBundleThenZstd9(benchmark::State& state) {
   BenchSave& s = Save();
   std::string out(ZSTD_compressBound(s.bundle.size()), '\0');
   for (auto _ : state) {
@@ -79,7 +94,7 @@ void BM_BuildBundleAndZstd9(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bundle.size()));
 }
-BENCHMARK(BM_BuildBundleAndZstd9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildBundleThenZstd9)->Unit(benchmark::kMillisecond);
 
 void BM_UnzstdAndWriteFiles(benchmark::State& state) {
   BenchSave& s = Save();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include "launcher/online/bundles/bundle_fields.h"
 #include "launcher/online/bundles/save_places.h"
@@ -113,6 +114,68 @@ TEST_F(SaveBundles, SixtyFourMebibytesAtMost) {
   fs::remove(Save() / L"one.sav");
   Put(MetaFilePath(Save()), "x");
   EXPECT_EQ(BuildSaveBundle(kXuid, kKey), "");
+}
+
+TEST_F(SaveBundles, PackedWhileReadIsTheOneShotFrameOfTheSameBundle) {
+  // Many files over several zstd blocks, so the compression runs beside the
+  // reads: the upload's body is the bundle's level-9 frame as the one-shot
+  // call gives it, with the content size a downloader needs.
+  std::string text;
+  for (int i = 0; text.size() < 3000; ++i) text += "line " + std::to_string(i * 7919 % 1000) + "\n";
+  for (int i = 0; i < 300; ++i) {
+    Put(Save() / (L"slot" + std::to_wstring(i % 7)) / (L"part" + std::to_wstring(i) + L".dat"),
+        std::to_string(i) + text);
+  }
+  Put(MetaFilePath(Save()), "display_name=Big\r\ncreator=E000012345678901\r\n");
+  Put(ThumbnailFilePath(Save()), "png");
+  const std::string bundle = BuildSaveBundle(kXuid, kKey);
+  ASSERT_GT(bundle.size(), 900000u);
+  int read_calls = 0;
+  BundleOutcome outcome = BundleOutcome::Unreadable;
+  const PackedSaveBundle packed = BuildPackedSaveBundle(kXuid, kKey, 9, [&] { ++read_calls; }, &outcome);
+  EXPECT_EQ(read_calls, 1);
+  EXPECT_EQ(outcome, BundleOutcome::Built);
+  EXPECT_EQ(packed.bundle, bundle);
+  std::string frame(ZSTD_compressBound(bundle.size()), '\0');
+  frame.resize(ZSTD_compress(frame.data(), frame.size(), bundle.data(), bundle.size(), 9));
+  EXPECT_EQ(packed.packed, frame);
+  EXPECT_EQ(ZSTD_getFrameContentSize(packed.packed.data(), packed.packed.size()), bundle.size());
+  // A small save too (compressed after the reads).
+  const std::string small = "5A55094E/00000001/small";
+  Put(Save(small) / L"a.sav", "12345");
+  const PackedSaveBundle little = BuildPackedSaveBundle(kXuid, small, 9);
+  EXPECT_EQ(little.bundle, BuildSaveBundle(kXuid, small));
+  frame.assign(ZSTD_compressBound(little.bundle.size()), '\0');
+  frame.resize(ZSTD_compress(frame.data(), frame.size(), little.bundle.data(), little.bundle.size(), 9));
+  EXPECT_EQ(little.packed, frame);
+}
+
+TEST_F(SaveBundles, NoPackedBundleWhereNoBundleIsMade) {
+  // Each case: the outcome BuildSaveBundle gives, nothing packed, and the
+  // reading reported done once (a caller's lock is dropped there).
+  auto expect_none = [&](BundleOutcome why) {
+    int read_calls = 0;
+    BundleOutcome outcome = BundleOutcome::Built;
+    const PackedSaveBundle packed = BuildPackedSaveBundle(kXuid, kKey, 9, [&] { ++read_calls; }, &outcome);
+    EXPECT_EQ(read_calls, 1);
+    EXPECT_EQ(outcome, why);
+    EXPECT_EQ(packed.bundle, "");
+    EXPECT_EQ(packed.packed, "");
+  };
+  expect_none(BundleOutcome::Unreadable);  // no folder
+  fs::create_directories(Save() / L"empty");
+  expect_none(BundleOutcome::NoFiles);
+  // A big save whose last file (in bundle order) is locked: the compression
+  // has started on the files before it.
+  for (int i = 0; i < 40; ++i) Put(Save() / (L"f" + std::to_wstring(100 + i)), std::string(30000, 'a' + i % 26));
+  Put(Save() / L"z.sav", "data");
+  HANDLE locked =
+      CreateFileW((Save() / L"z.sav").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  expect_none(BundleOutcome::Unreadable);
+  CloseHandle(locked);
+  Put(Save() / L"big.sav", std::string(kMaxBundleContent, 'x'));
+  expect_none(BundleOutcome::TooBig);
 }
 
 TEST_F(SaveBundles, BadBundlesChangeNothing) {

@@ -59,26 +59,23 @@ struct Pass {
 
   Next Upload(const std::string& key, const std::string& local, const std::string& base_header) {
     CloudSetStatus("Saving to the cloud...", false);
-    std::string bundle;
-    {
-      std::lock_guard<std::mutex> lock(CloudContentMutex());
-      if (CloudHoldSet()) {
-        *again = true;
-        return Next::LeaveLoop;
-      }
-      bundle = BuildSaveBundle(xuid, key);
+    std::unique_lock<std::mutex> lock(CloudContentMutex());
+    if (CloudHoldSet()) {
+      *again = true;
+      return Next::LeaveLoop;
     }
-    if (bundle.empty() || Sha256Hex(bundle) != local) {  // changed since the scan
+    // The content mutex covers the reading of the files only; the level-9
+    // compression runs alongside the reads and ends after the unlock.
+    const PackedSaveBundle built = BuildPackedSaveBundle(xuid, key, 9, [&lock] { lock.unlock(); });
+    if (built.bundle.empty() || Sha256Hex(built.bundle) != local) {  // changed since the scan
       *again = true;
       return Next::Key;
     }
-    std::string packed(ZSTD_compressBound(bundle.size()), '\0');
-    const size_t size = ZSTD_compress(packed.data(), packed.size(), bundle.data(), bundle.size(), 9);
-    if (ZSTD_isError(size) || size > kMaxUpload) {
+    const std::string& packed = built.packed;
+    if (packed.empty() || packed.size() > kMaxUpload) {
       Fail(413, {});
       return Next::Key;
     }
-    packed.resize(size);
     std::string answer;
     const uint32_t status =
         RelayRequest("PUT", "/cloud/save", packed, &answer,
