@@ -57,8 +57,8 @@ bool Started() {
     const float viewport[6] = {640, 640, -360, 360, 1, 0};
     for (uint32_t i = 0; i < 6; ++i) reg(0x210F + i, Bits(viewport[i]));
     static pm4test::PhysicalBlock memory = pm4test::AllocPhysical(4096);
-    // A triangle of a few pixels. The flushes between frames (paused) take
-    // the software rasterizer most of a second each, so few frames are run.
+    // A triangle of a few pixels, so the frames' flushes (paused, about a
+    // millisecond each) stay small beside the draws.
     pm4test::Put(memory, {Bits(-0.01f), Bits(-0.01f), 0, Bits(1), Bits(0.01f), Bits(-0.01f), 0, Bits(1), 0,
                           Bits(0.01f), 0, Bits(1)});
     reg(kRegFetchConstants, memory.physical | 3);
