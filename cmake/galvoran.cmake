@@ -72,6 +72,14 @@ function(gv_test_relay test_program relay_name)
                  APPEND PROPERTY FIXTURES_REQUIRED [[${relay_name}_relay]])")
 endfunction()
 
+# A hot path's source compiled with the small code model: its data is reached
+# RIP-relative (the programs are linked statically, so every symbol lies
+# within 2 GiB) instead of through mingw's pointer per extern variable.
+function(gv_small_code_model target source)
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${source} TARGET_DIRECTORY ${target}
+                              PROPERTIES COMPILE_OPTIONS -mcmodel=small)
+endfunction()
+
 function(gv_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
