@@ -35,27 +35,9 @@ std::vector<std::unique_ptr<ShaderCacheEntry>> g_entries;
 bool Started() {
   static const bool started = [] {
     if (!testkit::StartTestRendererOnce()) return false;
-    auto vertex = testkit::AddTranslatedShader(g_entries, testkit::StandinVertexShader(), 0x1000);
-    auto pixel = testkit::AddTranslatedShader(g_entries, testkit::StandinColourPixelShader(), 0x2000);
-    vertex->microcode = {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4};
-    vertex->vertex_fetches = {{0, 0, 1}};
-    pixel->pixel = true;
-    ActiveShaderState& a = ActiveShaders();
-    a.vertex = vertex;
-    a.pixel = pixel;
-    a.vertex_microcode = vertex->microcode;
+    testkit::UseFetchingDrawShaders(g_entries);
+    testkit::SetPlainDrawRegisters();
     auto reg = [](uint32_t i, uint32_t v) { GpuRegisterFile::Store(i, v); };
-    reg(RB_SURFACE_INFO, 1280);
-    reg(RB_COLOR_INFO, 0);
-    reg(RB_DEPTH_INFO, 0);
-    reg(PA_SC_WINDOW_SCISSOR_TL, 0);
-    reg(PA_SC_WINDOW_SCISSOR_BR, 1280 | 720 << 16);
-    reg(0x2208, 4);
-    reg(0x2104, 0xF);
-    reg(0x2201, 0x00010001);
-    reg(0x2206, 0x3F);
-    const float viewport[6] = {640, 640, -360, 360, 1, 0};
-    for (uint32_t i = 0; i < 6; ++i) reg(0x210F + i, Bits(viewport[i]));
     static pm4test::PhysicalBlock memory = pm4test::AllocPhysical(4096);
     // A triangle of a few pixels, so the frames' flushes (paused, about a
     // millisecond each) stay small beside the draws.

@@ -57,28 +57,11 @@ class DrawDiagnostics : public testkit::RendererFixture {
     SetStepModeForTests(-1);
     g_removed = g_armed = false;
     SetDeviceRemovedCheck(&SimulatedRemoval);
-    vertex_ = testkit::AddTranslatedShader(entries_, testkit::StandinVertexShader(), 0x1000);
-    pixel_ = testkit::AddTranslatedShader(entries_, testkit::StandinColourPixelShader(), 0x2000);
-    // One fetch of four floats into register 0 through fetch constant 0.
-    vertex_->microcode = {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4};
-    vertex_->vertex_fetches = {{0, 0, 1}};
-    pixel_->pixel = true;
-    ActiveShaderState& a = ActiveShaders();
-    a.vertex = vertex_;
-    a.pixel = pixel_;
-    a.vertex_microcode = vertex_->microcode;
-    Reg(RB_SURFACE_INFO, 1280);
-    Reg(RB_COLOR_INFO, 0);
-    Reg(RB_DEPTH_INFO, 0);
-    Reg(PA_SC_WINDOW_SCISSOR_TL, 0);
-    Reg(PA_SC_WINDOW_SCISSOR_BR, 1280 | 720 << 16);
-    Reg(0x2208, 4);
-    Reg(0x2104, 0xF);
+    const testkit::DrawShaderPair pair = testkit::UseFetchingDrawShaders(entries_);
+    vertex_ = pair.vertex;
+    pixel_ = pair.pixel;
+    testkit::SetPlainDrawRegisters();
     Reg(0x2200, 1);  // the vertex lines are written with bit 0 set
-    Reg(0x2201, 0x00010001);
-    Reg(0x2206, 0x3F);
-    const float viewport[6] = {640, 640, -360, 360, 1, 0};
-    for (uint32_t i = 0; i < 6; ++i) Reg(0x210F + i, Bits(viewport[i]));
     Reg(kRegPixelAluConstants + 1, Bits(1.0f));  // c0 = (0, 1, 0, 0)
     memory_ = pm4test::AllocPhysical(4096);
     // Three vertices; the third holds infinity and a denormal.

@@ -57,10 +57,6 @@ struct Scene {
   bool ready = false;
 };
 
-std::shared_ptr<ShaderDesc> AddShader(Scene& s, const std::string& code, uint64_t key) {
-  return testkit::AddTranslatedShader(s.entries, code, key);
-}
-
 DrawPacket Packet(const Scene& s, uint32_t draw) {
   DrawPacket p;
   p.primitive_type = kTriangleList;
@@ -102,31 +98,14 @@ Scene& TheScene() {
     if (!CreateVideoDevice()) return s;
     StartRenderer();
     if (!RendererReady()) return s;
-    s->vertex = AddShader(*s, testkit::StandinVertexShader(), 0x1000);
-    s->pixel = AddShader(*s, testkit::StandinColourPixelShader(), 0x2000);
-    // One fetch of four floats (format 38) into register 0 through fetch
-    // constant 0, stride 4 dwords.
-    s->vertex->microcode = {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4};
-    s->vertex->vertex_fetches = {{0, 0, 1}};
-    s->pixel->pixel = true;
+    const testkit::DrawShaderPair pair = testkit::UseFetchingDrawShaders(s->entries);
+    s->vertex = pair.vertex;
+    s->pixel = pair.pixel;
     ActiveShaderState& a = ActiveShaders();
-    a.vertex = s->vertex;
-    a.pixel = s->pixel;
-    a.vertex_microcode = s->vertex->microcode;
     a.key[0] = 0x1000;
     a.key[1] = 0x2000;
 
-    GpuRegisterFile::Store(RB_SURFACE_INFO, 1280);
-    GpuRegisterFile::Store(RB_COLOR_INFO, 0);
-    GpuRegisterFile::Store(RB_DEPTH_INFO, 0);
-    GpuRegisterFile::Store(PA_SC_WINDOW_SCISSOR_TL, 0);
-    GpuRegisterFile::Store(PA_SC_WINDOW_SCISSOR_BR, 1280 | 720 << 16);
-    GpuRegisterFile::Store(0x2208, 4);           // colour
-    GpuRegisterFile::Store(0x2104, 0xF);         // write mask
-    GpuRegisterFile::Store(0x2201, 0x00010001);  // no blending
-    GpuRegisterFile::Store(0x2206, 0x3F);
-    const float viewport[6] = {640, 640, -360, 360, 1, 0};
-    for (uint32_t i = 0; i < 6; ++i) GpuRegisterFile::Store(0x210F + i, Bits(viewport[i]));
+    testkit::SetPlainDrawRegisters();
     const float green[4] = {0, 1, 0, 1};
     for (uint32_t i = 0; i < 4; ++i) GpuRegisterFile::Store(kRegPixelAluConstants + i, Bits(green[i]));
 

@@ -32,10 +32,6 @@ constexpr uint32_t kGreen = 0xFF00FF00, kBlack = 0xFF000000;
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-// Header words, then one vertex fetch of four floats (format 38) into
-// register 0 through fetch constant 0, stride 4 dwords.
-std::vector<uint32_t> FetchShader() { return {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4}; }
-
 class GameDraws : public testkit::RendererFixture {
  protected:
   void SetUp() override {
@@ -44,29 +40,14 @@ class GameDraws : public testkit::RendererFixture {
     ResetPipelinesForTests();
     ResetSkippedDrawsForTests();
     ResetGameDrawsForTests();
-    Add(vertex_, testkit::StandinVertexShader(), 0x1000);
-    Add(pixel_, testkit::StandinColourPixelShader(), 0x2000);
-    vertex_->microcode = FetchShader();
-    vertex_->vertex_fetches = {{0, 0, 1}};
-    pixel_->pixel = true;
+    const testkit::DrawShaderPair pair = testkit::UseFetchingDrawShaders(entries_);
+    vertex_ = pair.vertex;
+    pixel_ = pair.pixel;
     ActiveShaderState& a = ActiveShaders();
-    a.vertex = vertex_;
-    a.pixel = pixel_;
-    a.vertex_microcode = vertex_->microcode;
     a.key[0] = 0xABC;
     a.key[1] = 0xDEF;
 
-    Reg(RB_SURFACE_INFO, 1280);
-    Reg(RB_COLOR_INFO, 0);
-    Reg(RB_DEPTH_INFO, 0);
-    Reg(PA_SC_WINDOW_SCISSOR_TL, 0);
-    Reg(PA_SC_WINDOW_SCISSOR_BR, 1280 | 720 << 16);
-    Reg(0x2208, 4);           // colour
-    Reg(0x2104, 0xF);         // write mask
-    Reg(0x2201, 0x00010001);  // no blending
-    Reg(0x2206, 0x3F);
-    const float viewport[6] = {640, 640, -360, 360, 1, 0};
-    for (uint32_t i = 0; i < 6; ++i) Reg(0x210F + i, Bits(viewport[i]));
+    testkit::SetPlainDrawRegisters();
     const float green[4] = {0, 1, 0, 1};
     for (uint32_t i = 0; i < 4; ++i) Reg(kRegPixelAluConstants + i, Bits(green[i]));
     memory_ = pm4test::AllocPhysical(0x40000);
@@ -82,18 +63,6 @@ class GameDraws : public testkit::RendererFixture {
     ResetPipelinesForTests();
     ResetGameDrawsForTests();
     RendererFixture::TearDown();
-  }
-  void Add(std::shared_ptr<ShaderDesc>& d, const std::string& code, uint64_t key) {
-    std::vector<uint8_t>& blob = Renderer().dxil;
-    entries_.push_back(std::make_unique<ShaderCacheEntry>());
-    ShaderCacheEntry& e = *entries_.back();
-    e.key = key;
-    e.offset = static_cast<uint32_t>(blob.size());
-    e.size = static_cast<uint32_t>(code.size());
-    blob.insert(blob.end(), code.begin(), code.end());
-    d = std::make_shared<ShaderDesc>();
-    d->key = key;
-    d->cache_entry = &e;
   }
   // Vertices (x, y) as big-endian float4 at the block's start, fetch
   // constant 0 over `dwords` dwords of them in endian mode 2.

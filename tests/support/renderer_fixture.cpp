@@ -1,5 +1,9 @@
 #include "tests/support/renderer_fixture.h"
 
+#include <bit>
+
+#include "gpu/draw/active_shaders.h"
+#include "gpu/edram/edram_registers.h"
 #include "gpu/renderer/renderer_state.h"
 #include "gpu/renderer/start_renderer.h"
 #include "gpu/renderer/video_device.h"
@@ -11,6 +15,7 @@
 #include "tests/support/bench_renderer.h"
 #include "tests/support/pm4_stream.h"
 #include "tests/support/shader_archive_writer.h"
+#include "tests/support/standin_shaders.h"
 
 namespace testkit {
 
@@ -29,6 +34,34 @@ std::shared_ptr<ShaderDesc> AddTranslatedShader(std::vector<std::unique_ptr<Shad
   d->key = key;
   d->cache_entry = &e;
   return d;
+}
+
+DrawShaderPair UseFetchingDrawShaders(std::vector<std::unique_ptr<ShaderCacheEntry>>& entries) {
+  DrawShaderPair pair{AddTranslatedShader(entries, StandinVertexShader(), 0x1000),
+                      AddTranslatedShader(entries, StandinColourPixelShader(), 0x2000)};
+  pair.vertex->microcode = {0x11111111, 0x22222222, 0x33333333, 0, 38u << 16 | 0x688, 4};
+  pair.vertex->vertex_fetches = {{0, 0, 1}};
+  pair.pixel->pixel = true;
+  ActiveShaderState& a = ActiveShaders();
+  a.vertex = pair.vertex;
+  a.pixel = pair.pixel;
+  a.vertex_microcode = pair.vertex->microcode;
+  return pair;
+}
+
+void SetPlainDrawRegisters() {
+  auto reg = [](uint32_t i, uint32_t v) { GpuRegisterFile::Store(i, v); };
+  reg(RB_SURFACE_INFO, 1280);
+  reg(RB_COLOR_INFO, 0);
+  reg(RB_DEPTH_INFO, 0);
+  reg(PA_SC_WINDOW_SCISSOR_TL, 0);
+  reg(PA_SC_WINDOW_SCISSOR_BR, 1280 | 720 << 16);
+  reg(0x2208, 4);           // colour
+  reg(0x2104, 0xF);         // write mask
+  reg(0x2201, 0x00010001);  // no blending
+  reg(0x2206, 0x3F);
+  const float viewport[6] = {640, 640, -360, 360, 1, 0};
+  for (uint32_t i = 0; i < 6; ++i) reg(0x210F + i, std::bit_cast<uint32_t>(viewport[i]));
 }
 
 void RendererFixture::SetUp() {

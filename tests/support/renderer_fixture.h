@@ -23,6 +23,21 @@ bool StartTestRendererOnce();
 std::shared_ptr<ShaderDesc> AddTranslatedShader(std::vector<std::unique_ptr<ShaderCacheEntry>>& entries,
                                                 const std::string& code, uint64_t key);
 
+// The stand-in vertex shader under key 0x1000, with one fetch of four floats
+// (format 38) into register 0 through fetch constant 0, stride 4 dwords, and
+// the colour pixel shader under 0x2000, made the active pair (their keys in
+// the active state are left to the caller).
+struct DrawShaderPair {
+  std::shared_ptr<ShaderDesc> vertex;
+  std::shared_ptr<ShaderDesc> pixel;
+};
+DrawShaderPair UseFetchingDrawShaders(std::vector<std::unique_ptr<ShaderCacheEntry>>& entries);
+
+// Plain draws into the 1280x720 colour target at EDRAM 0: no depth, the whole
+// target as scissor and viewport, colour format 4, every channel written, no
+// blending.
+void SetPlainDrawRegisters();
+
 class RendererFixture : public ::testing::Test {
  protected:
   void SetUp() override;
